@@ -2,6 +2,7 @@
 // files that are not ours.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,95 @@ TEST(DatabaseOpen, WritesCommittedSurviveANewRun) {
   rs->MoveNext();
   EXPECT_TRUE(rs->Eof());
 }
+
+// --- a book that others could read ----------------------------------------------------
+
+// A folder and book of the user's own that others may read (restored from a
+// backup, or made by another tool) are made private at start, a journal left
+// beside the book too, and the book opens as usual. New files keep their modes.
+TEST(DatabaseOpen, AnOpenFolderBookAndJournalOfTheUsersOwnAreMadePrivateAtStart) {
+  struct Case {
+    unsigned folder, book, journal;  // modes before; 0: no journal
+  };
+  const Case cases[] = {{0755, 0644, 0644}, {0775, 0664, 0}, {0777, 0666, 0666}, {0700, 0600, 0640}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.folder << " " << c.book << " " << c.journal);
+    fs::remove_all(test::DataFolderPath());
+    test::MakeDatabase({{"MyBank", "me", "s3cret", "", ""}});
+    const std::string journal = test::DatabasePath() + "-journal";
+    if (c.journal) {
+      std::ofstream(journal).flush();
+      ASSERT_EQ(chmod(journal.c_str(), c.journal), 0);
+    }
+    ASSERT_EQ(chmod(test::DataFolderPath().c_str(), c.folder), 0);
+    ASSERT_EQ(chmod(test::DatabasePath().c_str(), c.book), 0);
+    fw::testing::ClearShownBoxes();
+    fw::testing::ClearLog();
+    Window1& w = test::StartProgram();
+    EXPECT_EQ(Mode(test::DataFolderPath()), 0700u);
+    EXPECT_EQ(Mode(test::DatabasePath()), 0600u);
+    if (fs::exists(journal)) EXPECT_EQ(Mode(journal), 0600u);
+    EXPECT_TRUE(fw::testing::ShownBoxes().empty()) << fw::testing::ShownBoxes()[0].text;
+    EXPECT_EQ(fw::testing::Notes(), kChime);
+    ASSERT_NE(w.PassDataBase, nullptr);
+    auto rs = w.PassDataBase->SQLSelect("select * from PassData");
+    EXPECT_EQ(Window1::Decrypt(rs->Field("Site").StringValue()), "MyBank");
+    test::StopProgram();
+  }
+}
+
+// A folder, a book or a journal that belongs to another user is refused with
+// a message that says so, and nothing is changed: not even the permissions of
+// what is the user's own. (It takes root to give a file to another user.) One
+// process per case, as in a run.
+class OfAnotherUser : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OfAnotherUser, IsRefusedAndNothingIsChanged) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const std::string foreign = GetParam();
+  const std::string journal = test::DatabasePath() + "-journal";
+  const std::string path = foreign == "Folder" ? test::DataFolderPath()
+                           : foreign == "Book" ? test::DatabasePath()
+                                               : journal;
+  const std::string words =
+      foreign == "Folder" ? "Kestrion cannot use the folder \"" + path + "\": it belongs to another user"
+      : foreign == "Book" ? "Kestrion cannot use the password book \"" + path + "\": it belongs to another user"
+                          : "the file \"" + journal + "\" beside it belongs to another user";
+  test::MakeDatabase({{"MyBank", "me", "s3cret", "", ""}});
+  std::ofstream(journal).flush();
+  // What is the user's own stays open to others, unless the journal is the
+  // stranger: then the rest is already private, as the program leaves it.
+  ASSERT_EQ(chmod(test::DataFolderPath().c_str(), foreign == "Journal" ? 0700 : 0755), 0);
+  ASSERT_EQ(chmod(test::DatabasePath().c_str(), foreign == "Journal" ? 0600 : 0644), 0);
+  ASSERT_EQ(chmod(journal.c_str(), 0644), 0);
+  ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0);
+  struct Seen {
+    unsigned folder, book, journal;
+    std::string bytes;
+    fs::file_time_type mtime;
+    bool operator==(const Seen&) const = default;
+  };
+  auto seen = [&] {
+    return Seen{Mode(test::DataFolderPath()), Mode(test::DatabasePath()), Mode(journal), Slurp(test::DatabasePath()),
+                fs::last_write_time(test::DatabasePath())};
+  };
+  const Seen before = seen();
+  fw::testing::ClearLog();
+  test::StartProgram();
+  ASSERT_EQ(fw::testing::ShownBoxes().size(), 1u);
+  const std::string& text = fw::testing::ShownBoxes()[0].text;
+  EXPECT_NE(text.find(words), std::string::npos) << text;
+  EXPECT_TRUE(fw::QuitRequested());
+  EXPECT_EQ(fw::ExitCode(), 1);
+  EXPECT_TRUE(fw::testing::Notes().empty());  // no chime without a book
+  EXPECT_EQ(Window1::Instance().PassDataBase, nullptr);
+  EXPECT_TRUE(seen() == before);
+  EXPECT_TRUE(fs::exists(journal));
+  lchown(path.c_str(), 0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, OfAnotherUser, ::testing::Values("Folder", "Book", "Journal"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // A file that is not a database: the program says so and stops, and never
 // writes to it.
