@@ -2,6 +2,9 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
+
+#include "framework/EventLoop.h"
 
 #include "framework/qt/QtText.h"
 #include "framework/qt/WindowImpl.h"
@@ -15,6 +18,21 @@ void WindowHost::closeEvent(QCloseEvent* e) {
   e->ignore();
   Window::Impl& d = window_.impl();
   if (window_.IsClosing() || d.close_pending) return;
+  // A close from the window system can come while a handler lets the events
+  // in (a long scan, a wait for the file, a Commit): closing now would run the
+  // close's own handlers in the middle of that one, and pull the window from
+  // under it. The close waits for the handler to return, as the user's input
+  // does.
+  if (internal::HandlerRunning() && !window_.IsConstructing()) {
+    d.close_pending = true;
+    internal::RunBetweenHandlers([host = QPointer<WindowHost>(this)] {
+      if (!host) return;
+      host->window_.impl().close_pending = false;
+      QCloseEvent again;
+      host->closeEvent(&again);
+    });
+    return;
+  }
   if (window_.Event_CloseRequested() || !d.close_button) return;
   // Closing a window whose creation events still run would pull it from
   // under them.
