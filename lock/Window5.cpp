@@ -173,7 +173,8 @@ void Window5::ShutDown(const std::string& message) {
 }
 
 void Window5::CheckProgramLock() {
-  if (!fw::Equals(TextField1().Text(), Module1::GatemarkPW)) {
+  // Compared as it was stored: without the blanks and line ends around it.
+  if (!fw::Equals(fw::Trim(TextField1().Text()), Module1::GatemarkPW)) {
     if (Module1::counter >= 2) {
       Window5::Instance().SetVisible(false);
       ShutDown("Incorrect Password, Access Denied.  Kestrion is shutting down.");
@@ -188,7 +189,7 @@ void Window5::CheckProgramLock() {
 }
 
 void Window5::CheckProgramSQ() {
-  if (!fw::Equals(TextField2().Text(), Module1::GatemarkSA)) {
+  if (!fw::Equals(fw::Trim(TextField2().Text()), Module1::GatemarkSA)) {
     if (Module1::counter < 3) fw::MsgBox("Invalid Security Question Answer, Try Again");
     TextField2().SetText("");
     TextField2().SetFocus();

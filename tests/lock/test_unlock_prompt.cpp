@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LockFixture.h"
+#include "framework/Clipboard.h"
 
 namespace kestrion {
 namespace {
@@ -170,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Tries{"RightAtOnce", {"Open Sesame"}, true},
                       Tries{"AnyLetterCase", {"oPEN sESAME"}, true},
                       Tries{"WrongWrongRight", {"open", "", "open sesame"}, true},
-                      Tries{"ThreeWrong", {"open", "sesame", "Open Sesame "}, false},
+                      // As the lock was stored: the blanks around are not part of it.
+                      Tries{"BlanksAround", {"  Open Sesame "}, true},
+                      Tries{"WrongThenBlanksAround", {"OpenSesame", " open sesame  "}, true},
+                      Tries{"ThreeWrong", {"open", "sesame", "Open  Sesame"}, false},
                       Tries{"ThreeEmpty", {"", "", ""}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -253,7 +257,7 @@ TEST_F(UnlockPrompt, TheRightAnswerOpensTheBookAndTheLockGoesAtItsActivation) {
   ForgotPassword(kYes);
   GiveAnswer("wrong");
   auto& seen = Watch();
-  GiveAnswer("eLM");
+  GiveAnswer(" eLM  ");  // as stored, without the blanks around
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().text, kAnswerAccepted);
   EXPECT_TRUE(seen.back().book);  // shown before the message
@@ -267,6 +271,31 @@ TEST_F(UnlockPrompt, TheRightAnswerOpensTheBookAndTheLockGoesAtItsActivation) {
   EXPECT_TRUE(main_->FileLockProgram().AutoEnable());
   EXPECT_FALSE(main_->FileUnLockProgram().AutoEnable());
   EXPECT_FALSE(fw::QuitRequested());
+}
+
+// A password or an answer copied with its line end, as from a file, and pasted.
+TEST_F(UnlockPrompt, APastedPasswordOrAnswerWithItsLineEndOpens) {
+  for (const bool answer : {false, true}) {
+    SCOPED_TRACE(answer ? "answer" : "password");
+    if (answer) {
+      Stop();
+      main_ = &Start();
+      p_ = Prompt();
+      ASSERT_NE(p_, nullptr);
+      ForgotPassword(kYes);
+    }
+    fw::TextField& field = answer ? p_->TextField2() : p_->TextField1();
+    fw::testing::MoveFocusTo(field);
+    fw::Clipboard().SetText(answer ? "elm\n" : "Open Sesame\r\n");
+    fw::testing::PressShortcut(*p_, 'v');
+    ASSERT_FALSE(field.Text().empty()) << "nothing was pasted";
+    fw::testing::PressKey(field, Key::Return);
+    fw::testing::ProcessEvents();
+    EXPECT_TRUE(OnScreen(main_));
+    EXPECT_FALSE(OnScreen(p_));
+    EXPECT_EQ(Module1::counter, 0);
+    EXPECT_EQ(StoredLock().has_value(), !answer);
+  }
 }
 
 TEST_F(UnlockPrompt, FieldsSwallowCharactersFrom128AndTheWindowIgnoresKeys) {
