@@ -12,6 +12,18 @@ namespace kestrion {
 namespace {
 constexpr int kAnswerHeight = 309;
 
+// Holds a flag up while it lives.
+class Holding {
+ public:
+  explicit Holding(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Holding() { flag_ = false; }
+  Holding(const Holding&) = delete;
+  Holding& operator=(const Holding&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 void ForgetTheLock() {
   Module1::GatemarkSQ = "";
   Module1::GatemarkPW = "";
@@ -134,6 +146,8 @@ bool Window5::TextField2_KeyDown(fw::TextField&, const std::string& key) {
 }
 
 bool Window5::Label2_MouseDown(fw::Label&, int32_t, int32_t) {
+  if (!Ready()) return false;
+  Holding asking(busy_);
   if (fw::MsgBox("If you forgot your password and need to reset it you must answer the security question "
                  "correctly.           DO YOU WISH TO RESET YOUR PASSWORD?",
                  36, "") == 6) {
@@ -161,18 +175,27 @@ bool Window5::Event_CloseRequested() {
   // There is no close box; a close from the window manager is the user's way
   // out while the book is locked. Once passed, the prompt is only hidden.
   if (passed_) return true;
+  shutting_down_ = true;
   ForgetTheLock();
   fw::Quit(0);
   return true;
 }
 
+bool Window5::Ready() const { return !busy_ && !shutting_down_ && !passed_; }
+
 void Window5::ShutDown(const std::string& message) {
+  shutting_down_ = true;
   fw::MsgBox(message);
   ForgetTheLock();
   fw::Quit(0);
 }
 
+// A message lets events in while it is up, another program's presses through
+// the accessibility interface among them: each try is counted before it is
+// told, and no other is checked until the message is closed.
 void Window5::CheckProgramLock() {
+  if (!Ready()) return;
+  Holding checking(busy_);
   // Compared as it was stored: without the blanks and line ends around it.
   if (!fw::Equals(fw::Trim(TextField1().Text()), Module1::GatemarkPW)) {
     if (Module1::counter >= 2) {
@@ -180,17 +203,18 @@ void Window5::CheckProgramLock() {
       ShutDown("Incorrect Password, Access Denied.  Kestrion is shutting down.");
       return;
     }
+    Module1::counter += 1;
     fw::MsgBox("Invalid Password, Try Again");
     TextField1().SetText("");
-    Module1::counter += 1;
     return;
   }
   PassWordAccepted();
 }
 
 void Window5::CheckProgramSQ() {
+  if (!Ready()) return;
+  Holding checking(busy_);
   if (!fw::Equals(fw::Trim(TextField2().Text()), Module1::GatemarkSA)) {
-    if (Module1::counter < 3) fw::MsgBox("Invalid Security Question Answer, Try Again");
     TextField2().SetText("");
     TextField2().SetFocus();
     if (Module1::counter >= 3) {
@@ -199,6 +223,7 @@ void Window5::CheckProgramSQ() {
       return;
     }
     Module1::counter += 1;
+    fw::MsgBox("Invalid Security Question Answer, Try Again");
     return;
   }
   Module1::GatemarkRESET = true;

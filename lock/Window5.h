@@ -57,7 +57,13 @@ class Window5 : public fw::Window {
 
  private:
   void ShutDown(const std::string& message);
+  // Whether a password or an answer may be checked now: not while a check or
+  // a message of the prompt is under way, nor once the prompt is passed or
+  // gives up.
+  bool Ready() const;
   bool passed_ = false;
+  bool busy_ = false;
+  bool shutting_down_ = false;
 };
 
 }  // namespace kestrion

@@ -298,6 +298,77 @@ TEST_F(UnlockPrompt, APastedPasswordOrAnswerWithItsLineEndOpens) {
   }
 }
 
+// --- while a message of the prompt is up, and once it gives up ----------------
+
+// What another program may send to the prompt through the accessibility
+// interface while a message is up: the field filled with `text` and GO
+// pressed, several times, and Return in the field.
+void GuessThroughAccessibility(fw::TextField& field, fw::BevelButton& go, const std::string& text) {
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(fw::testing::AccessibleSetText(field, text, fw::testing::AccessibleEdit::SetValue));
+    fw::testing::AccessiblePress(go);
+  }
+  fw::testing::PressKey(field, Key::Return);
+}
+
+struct Intrusion {
+  const char* name;
+  bool answer;            // the answer row, else the password row
+  int wrong_before;       // wrong tries that the user made
+  std::string during;     // the message during which the other program guesses
+  std::string guess;
+};
+void PrintTo(const Intrusion& c, std::ostream* os) { *os << c.name; }
+
+class WhileAMessageIsUp : public UnlockPrompt, public ::testing::WithParamInterface<Intrusion> {};
+
+TEST_P(WhileAMessageIsUp, NoPasswordOrAnswerIsCheckedAndEachTryWasCounted) {
+  const Intrusion& c = GetParam();
+  if (c.answer) ForgotPassword(kYes);
+  fw::testing::ClearShownBoxes();
+  fw::TextField& field = c.answer ? p_->TextField2() : p_->TextField1();
+  fw::BevelButton& go = c.answer ? p_->GObutton2() : p_->GObutton1();
+  int counted_when_shown = -1;
+  bool guessed = false;
+  fw::testing::OnBoxShown([&](const fw::testing::ShownBox& b) {
+    if (guessed || b.text != c.during) return;
+    guessed = true;
+    counted_when_shown = Module1::counter;
+    GuessThroughAccessibility(field, go, c.guess);
+  });
+  for (int i = 0; i < c.wrong_before; ++i) {
+    fw::testing::TypeText(field, "wrong");
+    fw::testing::PressKey(field, Key::Return);
+    fw::testing::ProcessEvents();
+  }
+  fw::testing::OnBoxShown(nullptr);
+  ASSERT_TRUE(guessed);
+  // Only the user's own tries were told, each counted before its message.
+  const bool last = c.during != (c.answer ? kInvalidAnswer : kInvalidPassword);
+  EXPECT_EQ(counted_when_shown, last ? c.wrong_before - 1 : 1);
+  std::vector<std::string> want(c.wrong_before - (last ? 1 : 0), c.answer ? kInvalidAnswer : kInvalidPassword);
+  if (last) want.push_back(c.during);
+  EXPECT_EQ(BoxTexts(), want);
+  EXPECT_FALSE(OnScreen(main_));
+  EXPECT_TRUE(StoredLock());
+  if (last) {
+    ExpectTheBookLockedAndForgotten();
+  } else {
+    EXPECT_EQ(Module1::counter, c.wrong_before);
+    EXPECT_TRUE(OnScreen(p_));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WhileAMessageIsUp,
+    ::testing::Values(Intrusion{"WrongPasswordsDuringTryAgain", false, 1, kInvalidPassword, "guess"},
+                      Intrusion{"RightPasswordDuringTryAgain", false, 2, kInvalidPassword, "Open Sesame"},
+                      Intrusion{"RightPasswordDuringTheShutDown", false, 3, kPasswordShutDown, "Open Sesame"},
+                      Intrusion{"WrongAnswersDuringTryAgain", true, 1, kInvalidAnswer, "oak"},
+                      Intrusion{"RightAnswerDuringTryAgain", true, 3, kInvalidAnswer, "Elm"},
+                      Intrusion{"RightAnswerDuringTheShutDown", true, 4, kAnswerShutDown, "Elm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(UnlockPrompt, FieldsSwallowCharactersFrom128AndTheWindowIgnoresKeys) {
   fw::testing::TypeText(p_->TextField1(), "Op\xC3\xA9n");  // é
   EXPECT_EQ(p_->TextField1().Text(), "Opn");
