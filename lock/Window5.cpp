@@ -146,11 +146,13 @@ bool Window5::TextField2_KeyDown(fw::TextField&, const std::string& key) {
 }
 
 bool Window5::Label2_MouseDown(fw::Label&, int32_t, int32_t) {
-  if (!Ready()) return false;
+  // Asked once: the answers are counted from here on, once in the run.
+  if (!Ready() || answering_) return false;
   Holding asking(busy_);
   if (fw::MsgBox("If you forgot your password and need to reset it you must answer the security question "
                  "correctly.           DO YOU WISH TO RESET YOUR PASSWORD?",
                  36, "") == 6) {
+    answering_ = true;
     Label1().SetEnabled(false);
     TextField1().SetEnabled(false);
     GObutton1().SetEnabled(false);
@@ -194,7 +196,8 @@ void Window5::ShutDown(const std::string& message) {
 // the accessibility interface among them: each try is counted before it is
 // told, and no other is checked until the message is closed.
 void Window5::CheckProgramLock() {
-  if (!Ready()) return;
+  // Once the user went on to the security question, no password is taken.
+  if (!Ready() || answering_) return;
   Holding checking(busy_);
   // Compared as it was stored: without the blanks and line ends around it.
   if (!fw::Equals(fw::Trim(TextField1().Text()), Module1::GatemarkPW)) {
@@ -212,7 +215,8 @@ void Window5::CheckProgramLock() {
 }
 
 void Window5::CheckProgramSQ() {
-  if (!Ready()) return;
+  // No answer is taken before the user asked for the security question.
+  if (!Ready() || !answering_) return;
   Holding checking(busy_);
   if (!fw::Equals(fw::Trim(TextField2().Text()), Module1::GatemarkSA)) {
     TextField2().SetText("");

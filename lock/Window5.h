@@ -64,6 +64,8 @@ class Window5 : public fw::Window {
   bool passed_ = false;
   bool busy_ = false;
   bool shutting_down_ = false;
+  // The user answered Yes to the forgotten-password question.
+  bool answering_ = false;
 };
 
 }  // namespace kestrion

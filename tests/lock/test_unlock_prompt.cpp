@@ -369,6 +369,43 @@ INSTANTIATE_TEST_SUITE_P(
                       Intrusion{"RightAnswerDuringTheShutDown", true, 4, kAnswerShutDown, "Elm"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The answer row lies below the prompt's edge, but Tab reaches its field.
+// Until the user asked for the security question, no answer is checked; then
+// four wrong answers end the run, whatever came before.
+TEST_F(UnlockPrompt, NoAnswerIsCheckedBeforeTheLinkAndFourAreAllowedInAll) {
+  fw::testing::PressKey(p_->TextField1(), Key::Tab);
+  ASSERT_TRUE(p_->TextField2().HasFocus());
+  for (const char* answer : {"oak", "ash", "Elm"}) {
+    fw::testing::TypeText(p_->TextField2(), answer);
+    fw::testing::PressKey(p_->TextField2(), Key::Return);
+    fw::testing::AccessiblePress(p_->GObutton2());
+    p_->TextField2().SetText("");
+  }
+  fw::testing::ProcessEvents();
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(Module1::counter, 0);
+  EXPECT_FALSE(OnScreen(main_));
+  EXPECT_TRUE(OnScreen(p_));
+
+  ForgotPassword(kYes);
+  for (int i = 0; i < 4; ++i) GiveAnswer("oak");
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{kResetQuestion, kInvalidAnswer, kInvalidAnswer, kInvalidAnswer, kAnswerShutDown}));
+  ExpectTheBookLockedAndForgotten();
+}
+
+// Once the user went on to the security question, no password is taken.
+TEST_F(UnlockPrompt, AfterTheLinkNoPasswordIsChecked) {
+  ForgotPassword(kYes);
+  fw::testing::ClearShownBoxes();
+  ASSERT_TRUE(fw::testing::AccessibleSetText(p_->TextField1(), "Open Sesame", fw::testing::AccessibleEdit::SetValue));
+  p_->CheckProgramLock();
+  fw::testing::AccessiblePress(p_->GObutton1());
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_FALSE(OnScreen(main_));
+  EXPECT_EQ(Module1::counter, 0);
+}
+
 TEST_F(UnlockPrompt, FieldsSwallowCharactersFrom128AndTheWindowIgnoresKeys) {
   fw::testing::TypeText(p_->TextField1(), "Op\xC3\xA9n");  // é
   EXPECT_EQ(p_->TextField1().Text(), "Opn");
