@@ -230,15 +230,21 @@ void Window5::CheckProgramSQ() {
     fw::MsgBox("Invalid Security Question Answer, Try Again");
     return;
   }
-  Module1::GatemarkRESET = true;
+  // The lock goes now, before the message says it is gone: however the run
+  // ends after this, the book no longer asks. Refused, the user is told so,
+  // and the book opens still locked, as after a right password.
+  Window1& main = Window1::Instance();
+  const bool removed = main.DeleteProgramLock();
+  if (removed) main.FileUnLockProgram().SetAutoEnable(false);
   passed_ = true;
   Window5::Instance().SetVisible(false);
-  Window1::Instance().SetVisible(true);
+  main.SetVisible(true);
   Module1::counter = 0;
   ForgetTheLock();
-  fw::MsgBox(
-      "Your Gatemark program has been Unlocked and the password deleted.  No password is required to run "
-      "Kestrion!  If you wish to create a new lock, then choose LOCK PROGRAM from the FILE menu.");
+  if (removed)
+    fw::MsgBox(
+        "Your Gatemark program has been Unlocked and the password deleted.  No password is required to run "
+        "Kestrion!  If you wish to create a new lock, then choose LOCK PROGRAM from the FILE menu.");
 }
 
 void Window5::PassWordAccepted() {
