@@ -157,6 +157,9 @@ bool Window5::Label2_MouseDown(fw::Label&, int32_t, int32_t) {
     TextField1().SetEnabled(false);
     GObutton1().SetEnabled(false);
     Window5::Instance().SetHeight(kAnswerHeight);
+    // The question of the lock as the book holds it now.
+    bool locked = false;
+    Window1::Instance().ReadProgramLock(locked);
     Label4().SetText(Module1::GatemarkSQ);
     Module1::counter = 0;
     TextField2().SetFocus();
@@ -199,6 +202,14 @@ void Window5::CheckProgramLock() {
   // Once the user went on to the security question, no password is taken.
   if (!Ready() || answering_) return;
   Holding checking(busy_);
+  // Against the lock as the book holds it now: another copy of the program
+  // may have changed or removed it since this one started.
+  bool locked = false;
+  if (!Window1::Instance().ReadProgramLock(locked)) return;
+  if (!locked) {
+    PassWordAccepted();
+    return;
+  }
   // Compared as it was stored: without the blanks and line ends around it.
   if (!fw::Equals(fw::Trim(TextField1().Text()), Module1::GatemarkPW)) {
     if (Module1::counter >= 2) {
@@ -218,7 +229,18 @@ void Window5::CheckProgramSQ() {
   // No answer is taken before the user asked for the security question.
   if (!Ready() || !answering_) return;
   Holding checking(busy_);
+  // Against the lock as the book holds it now, kept so until the lock
+  // answered is removed: no other copy's new lock can be taken for it.
+  Window1& main = Window1::Instance();
+  bool locked = false;
+  if (!main.ReadProgramLock(locked, true)) return;
+  if (!locked) {
+    main.PassDataBase->Rollback();
+    PassWordAccepted();
+    return;
+  }
   if (!fw::Equals(fw::Trim(TextField2().Text()), Module1::GatemarkSA)) {
+    main.PassDataBase->Rollback();
     TextField2().SetText("");
     TextField2().SetFocus();
     if (Module1::counter >= 3) {
@@ -233,7 +255,6 @@ void Window5::CheckProgramSQ() {
   // The lock goes now, before the message says it is gone: however the run
   // ends after this, the book no longer asks. Refused, the user is told so,
   // and the book opens still locked, as after a right password.
-  Window1& main = Window1::Instance();
   const bool removed = main.DeleteProgramLock();
   if (removed) main.FileUnLockProgram().SetAutoEnable(false);
   passed_ = true;

@@ -4,7 +4,8 @@
 // link "I forgot my password" leads to the security question (four tries for
 // the answer). A right password shows the book; a right answer shows it and
 // has the main window remove the lock; the last wrong try ends the program.
-// It never touches the database: it compares with the lock globals.
+// Each try is compared with the lock as the main window reads it from the
+// book at that moment.
 #include <string>
 
 #include "framework/Controls.h"
