@@ -150,6 +150,11 @@ class Window1 : public fw::Window {
   // After a right security answer: removes the lock, as the message promised.
   // Done at the main window's activation, and at the latest when the run ends.
   void FinishLockReset();
+  // The lock row as the book holds it now, into the lock globals (emptied
+  // when the book holds none), with the lock menu items following it. With
+  // `hold`, the book stays so, under its write lock, until the next Commit or
+  // Rollback. False, once the user has been told why, when it could not be read.
+  bool ReadProgramLock(bool& found, bool hold = false);
   // The main window when it exists, without making one.
   static Window1* Existing();
 

@@ -46,7 +46,10 @@ class Window {
   // KeyDown events, the standard editing commands on its fields. A refused
   // event is taken and nothing is done: a handler that answers is answered
   // True (a key is swallowed, a press goes no further), a menu command counts
-  // as handled. Closing the window is not refused.
+  // as handled. Closing the window is not refused. Its text controls keep the
+  // text the program gave them: a change from anywhere else (another program
+  // through the accessibility interface, an input method) is undone as soon
+  // as events are next handled.
   virtual bool Locked() const { return false; }
 
   // Registers the window under its class name, then raises its creation events.

@@ -34,6 +34,9 @@ const char* const kLockNotMade =
 const char* const kLockNotRemoved =
     "The lock was not removed: the password book is as it was before, and the program stays locked.";
 
+const char* const kLockNotRead =
+    "The password book could not be read, so nothing was checked: try again.";
+
 // Moves the set onto the first lock row at or after where it stands, or to its end.
 void SeekLockRow(fw::RecordSet& rs) {
   while (!rs.Eof() && !IsLockRow(rs)) {
@@ -70,6 +73,32 @@ void Window1::StartupLockScan() {
     FileUnLockProgram().SetAutoEnable(false);
   }
   lock_scan_done_ = true;
+}
+
+bool Window1::ReadProgramLock(bool& found, bool hold) {
+  found = false;
+  if (!PassDataBase) return false;
+  if (hold) PassDataBase->SQLExecute("BEGIN IMMEDIATE");
+  std::string refused = DatabaseRefusal(*PassDataBase);
+  std::shared_ptr<fw::RecordSet> rs;
+  if (refused.empty()) {
+    rs = PassDataBase->SQLSelect("select * from PassData", false);
+    refused = DatabaseRefusal(*PassDataBase);
+  }
+  if (!refused.empty()) {
+    if (hold) PassDataBase->Rollback();
+    fw::MsgBox(kLockNotRead + fw::EndOfLine() + fw::EndOfLine() + refused);
+    return false;
+  }
+  rs->MoveFirst();
+  SeekLockRow(*rs);
+  found = !rs->Eof();
+  Module1::GatemarkSQ = found ? Decrypt(rs->Field("UserName").StringValue()) : "";
+  Module1::GatemarkPW = found ? Decrypt(rs->Field("PassWord").StringValue()) : "";
+  Module1::GatemarkSA = found ? Decrypt(rs->Field("Notes").StringValue()) : "";
+  FileLockProgram().SetAutoEnable(!found);
+  FileUnLockProgram().SetAutoEnable(found);
+  return true;
 }
 
 bool Window1::CreateProgramLock() {

@@ -18,8 +18,7 @@ bool SwallowsKey(const std::string& key) { return fw::Asc(key) > 127; }
 
 // A lock whose text the codec cannot store would be stored altered, and the
 // same password or answer would no longer open the book: refused, naming the
-// field (as typed, blanks included: the prompt compares what is typed) and
-// moving the focus there. The passwords are masked: their character is not shown.
+// field (as typed, blanks included) and moving the focus there. The passwords are masked: their character is not shown.
 bool AllStorable(Window4& w) {
   struct Field {
     fw::TextField& control;
@@ -150,9 +149,10 @@ bool Window4::SecurityQtext_KeyDown(fw::TextField&, const std::string& key) { re
 bool Window4::SecurityAtext_KeyDown(fw::TextField&, const std::string& key) { return SwallowsKey(key); }
 
 void Window4::LockProgramNow_Action(fw::PushButton&) {
-  // A password of blanks only is no password.
-  if (fw::Trim(GatemarkText1().Text()).empty() || GatemarkText2().Text().empty() ||
-      SecurityQtext().Text().empty() || SecurityAtext().Text().empty()) {
+  // A field of blanks only is empty: stored trimmed, it would hold nothing
+  // (and an empty answer would remove the lock).
+  if (fw::Trim(GatemarkText1().Text()).empty() || fw::Trim(GatemarkText2().Text()).empty() ||
+      fw::Trim(SecurityQtext().Text()).empty() || fw::Trim(SecurityAtext().Text()).empty()) {
     fw::MsgBox("All Fields Must Be Filled in Before a Program Lock Can Be Created.");
     return;
   }

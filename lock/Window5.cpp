@@ -12,6 +12,18 @@ namespace kestrion {
 namespace {
 constexpr int kAnswerHeight = 309;
 
+// Holds a flag up while it lives.
+class Holding {
+ public:
+  explicit Holding(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Holding() { flag_ = false; }
+  Holding(const Holding&) = delete;
+  Holding& operator=(const Holding&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 void ForgetTheLock() {
   Module1::GatemarkSQ = "";
   Module1::GatemarkPW = "";
@@ -134,13 +146,20 @@ bool Window5::TextField2_KeyDown(fw::TextField&, const std::string& key) {
 }
 
 bool Window5::Label2_MouseDown(fw::Label&, int32_t, int32_t) {
+  // Asked once: the answers are counted from here on, once in the run.
+  if (!Ready() || answering_) return false;
+  Holding asking(busy_);
   if (fw::MsgBox("If you forgot your password and need to reset it you must answer the security question "
                  "correctly.           DO YOU WISH TO RESET YOUR PASSWORD?",
                  36, "") == 6) {
+    answering_ = true;
     Label1().SetEnabled(false);
     TextField1().SetEnabled(false);
     GObutton1().SetEnabled(false);
     Window5::Instance().SetHeight(kAnswerHeight);
+    // The question of the lock as the book holds it now.
+    bool locked = false;
+    Window1::Instance().ReadProgramLock(locked);
     Label4().SetText(Module1::GatemarkSQ);
     Module1::counter = 0;
     TextField2().SetFocus();
@@ -161,35 +180,67 @@ bool Window5::Event_CloseRequested() {
   // There is no close box; a close from the window manager is the user's way
   // out while the book is locked. Once passed, the prompt is only hidden.
   if (passed_) return true;
+  shutting_down_ = true;
   ForgetTheLock();
   fw::Quit(0);
   return true;
 }
 
+bool Window5::Ready() const { return !busy_ && !shutting_down_ && !passed_; }
+
 void Window5::ShutDown(const std::string& message) {
+  shutting_down_ = true;
   fw::MsgBox(message);
   ForgetTheLock();
   fw::Quit(0);
 }
 
+// A message lets events in while it is up, another program's presses through
+// the accessibility interface among them: each try is counted before it is
+// told, and no other is checked until the message is closed.
 void Window5::CheckProgramLock() {
-  if (!fw::Equals(TextField1().Text(), Module1::GatemarkPW)) {
+  // Once the user went on to the security question, no password is taken.
+  if (!Ready() || answering_) return;
+  Holding checking(busy_);
+  // Against the lock as the book holds it now: another copy of the program
+  // may have changed or removed it since this one started.
+  bool locked = false;
+  if (!Window1::Instance().ReadProgramLock(locked)) return;
+  if (!locked) {
+    PassWordAccepted();
+    return;
+  }
+  // Compared as it was stored: without the blanks and line ends around it.
+  if (!fw::Equals(fw::Trim(TextField1().Text()), Module1::GatemarkPW)) {
     if (Module1::counter >= 2) {
       Window5::Instance().SetVisible(false);
       ShutDown("Incorrect Password, Access Denied.  Kestrion is shutting down.");
       return;
     }
+    Module1::counter += 1;
     fw::MsgBox("Invalid Password, Try Again");
     TextField1().SetText("");
-    Module1::counter += 1;
     return;
   }
   PassWordAccepted();
 }
 
 void Window5::CheckProgramSQ() {
-  if (!fw::Equals(TextField2().Text(), Module1::GatemarkSA)) {
-    if (Module1::counter < 3) fw::MsgBox("Invalid Security Question Answer, Try Again");
+  // No answer is taken before the user asked for the security question.
+  if (!Ready() || !answering_) return;
+  Holding checking(busy_);
+  // Against the lock as the book holds it now, kept so until the lock
+  // answered is removed: no other copy's new lock can be taken for it.
+  Window1& main = Window1::Instance();
+  bool locked = false;
+  if (!main.ReadProgramLock(locked, true)) return;
+  if (!locked) {
+    main.PassDataBase->Rollback();
+    PassWordAccepted();
+    return;
+  }
+  if (!fw::Equals(fw::Trim(TextField2().Text()), Module1::GatemarkSA)) {
+    main.PassDataBase->Rollback();
     TextField2().SetText("");
     TextField2().SetFocus();
     if (Module1::counter >= 3) {
@@ -198,17 +249,23 @@ void Window5::CheckProgramSQ() {
       return;
     }
     Module1::counter += 1;
+    fw::MsgBox("Invalid Security Question Answer, Try Again");
     return;
   }
-  Module1::GatemarkRESET = true;
+  // The lock goes now, before the message says it is gone: however the run
+  // ends after this, the book no longer asks. Refused, the user is told so,
+  // and the book opens still locked, as after a right password.
+  const bool removed = main.DeleteProgramLock();
+  if (removed) main.FileUnLockProgram().SetAutoEnable(false);
   passed_ = true;
   Window5::Instance().SetVisible(false);
-  Window1::Instance().SetVisible(true);
+  main.SetVisible(true);
   Module1::counter = 0;
   ForgetTheLock();
-  fw::MsgBox(
-      "Your Gatemark program has been Unlocked and the password deleted.  No password is required to run "
-      "Kestrion!  If you wish to create a new lock, then choose LOCK PROGRAM from the FILE menu.");
+  if (removed)
+    fw::MsgBox(
+        "Your Gatemark program has been Unlocked and the password deleted.  No password is required to run "
+        "Kestrion!  If you wish to create a new lock, then choose LOCK PROGRAM from the FILE menu.");
 }
 
 void Window5::PassWordAccepted() {

@@ -4,7 +4,8 @@
 // link "I forgot my password" leads to the security question (four tries for
 // the answer). A right password shows the book; a right answer shows it and
 // has the main window remove the lock; the last wrong try ends the program.
-// It never touches the database: it compares with the lock globals.
+// Each try is compared with the lock as the main window reads it from the
+// book at that moment.
 #include <string>
 
 #include "framework/Controls.h"
@@ -57,7 +58,15 @@ class Window5 : public fw::Window {
 
  private:
   void ShutDown(const std::string& message);
+  // Whether a password or an answer may be checked now: not while a check or
+  // a message of the prompt is under way, nor once the prompt is passed or
+  // gives up.
+  bool Ready() const;
   bool passed_ = false;
+  bool busy_ = false;
+  bool shutting_down_ = false;
+  // The user answered Yes to the forgotten-password question.
+  bool answering_ = false;
 };
 
 }  // namespace kestrion

@@ -6,11 +6,13 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextOption>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
 
 #include "framework/Text.h"
+#include "framework/Window.h"
 #include "framework/qt/QtText.h"
 #include "framework/qt/TextEditor.h"
 
@@ -89,6 +91,11 @@ class AreaEditor final : public TextControl::Editor {
     QObject::connect(te_, &QPlainTextEdit::textChanged, te_, [this] {
       std::string now = FromQ(te_->toPlainText());
       if (now == last_text_) return;
+      if (!setting_ && !program_edit && owner_->Owner().Locked()) {
+        UndoLater();
+        return;
+      }
+      undo_due_ = false;
       // Typing and deleting make and unmake long words a character at a
       // time, cheaply laid out either way.
       if (!setting_) WrapAnywhere(HasLongWord(now));
@@ -173,6 +180,19 @@ class AreaEditor final : public TextControl::Editor {
   void SelectAll() override { te_->selectAll(); }
 
  private:
+  // Puts back the text last taken, once the change under way has finished.
+  void UndoLater() {
+    if (undo_due_) return;
+    undo_due_ = true;
+    QTimer::singleShot(0, te_, [this] {
+      if (!undo_due_) return;
+      undo_due_ = false;
+      setting_ = true;
+      te_->setPlainText(ToQ(last_text_));
+      setting_ = false;
+    });
+  }
+
   void WrapAnywhere(bool on) {
     const auto mode = on ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (te_->wordWrapMode() != mode) te_->setWordWrapMode(mode);
@@ -237,6 +257,7 @@ class AreaEditor final : public TextControl::Editor {
   std::string line_end_ = "\n";
   bool as_set_ = true;     // the user has not changed the text since
   bool setting_ = false;
+  bool undo_due_ = false;  // a change the locked window refused is to be undone
 };
 }  // namespace
 

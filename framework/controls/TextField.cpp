@@ -1,6 +1,9 @@
 #include "framework/controls/TextField.h"
 
 #include <QLineEdit>
+#include <QTimer>
+
+#include "framework/Window.h"
 
 #include "framework/qt/QtText.h"
 #include "framework/qt/TextEditor.h"
@@ -12,7 +15,16 @@ class LineEditor final : public TextControl::Editor {
  public:
   explicit LineEditor(Control* owner) : Editor(new QLineEdit), le_(static_cast<QLineEdit*>(widget.data())) {
     // A line edit reports only real changes, from typing and from setText alike.
-    QObject::connect(le_, &QLineEdit::textChanged, le_, [owner] { owner->OnTextChange(); });
+    QObject::connect(le_, &QLineEdit::textChanged, le_, [this, owner] {
+      if (undoing_) return;
+      if (!program_edit && owner->Owner().Locked()) {
+        UndoLater();
+        return;
+      }
+      kept_ = le_->text();
+      undo_due_ = false;
+      owner->OnTextChange();
+    });
   }
 
   // The widget goes after its control (unless a panel took it first): it must
@@ -46,7 +58,23 @@ class LineEditor final : public TextControl::Editor {
   QLineEdit* line() const { return le_; }
 
  private:
+  // Puts back the text last taken, once the change under way has finished.
+  void UndoLater() {
+    if (undo_due_) return;
+    undo_due_ = true;
+    QTimer::singleShot(0, le_, [this] {
+      if (!undo_due_) return;
+      undo_due_ = false;
+      undoing_ = true;
+      le_->setText(kept_);
+      undoing_ = false;
+    });
+  }
+
   QLineEdit* le_;  // owned through widget
+  QString kept_;
+  bool undo_due_ = false;
+  bool undoing_ = false;
 };
 
 const LineEditor& EditorOf(const TextField& f) { return static_cast<const LineEditor&>(f.impl()); }

@@ -24,6 +24,12 @@ struct TextControl::Editor : Control::Impl {
   virtual void Copy() = 0;
   virtual void Paste() = 0;
   virtual void SelectAll() = 0;
+
+  // True while the program itself changes the text (TextControl's members).
+  // Only such a change stands in a field of a locked window: any other (from
+  // another program through the accessibility interface, an input method) is
+  // undone as soon as events are next handled, and raises nothing.
+  bool program_edit = false;
 };
 
 }  // namespace fw

@@ -40,6 +40,7 @@ class Vault : public fw::Window {
     FW_BIND(Field, KeyDown, Field_KeyDown);
     FW_BIND(Field, TextChange, Field_TextChange);
     FW_BIND(Field, MouseDown, Field_MouseDown);
+    New<fw::TextArea>("Area").SetPosition(10, 80, 150, 30);
   }
   void AddMenuHandlers(fw::Window&) override {
     AddMenuHandler("VaultOpen", [this] {
@@ -56,6 +57,7 @@ class Vault : public fw::Window {
 
   fw::PushButton& Button() { return Find<fw::PushButton>("Button"); }
   fw::TextField& Field() { return Find<fw::TextField>("Field"); }
+  fw::TextArea& Area() { return Find<fw::TextArea>("Area"); }
 
   void Button_Action(fw::PushButton&) { ++actions; }
   bool Field_KeyDown(fw::TextField&, const std::string&) {
@@ -120,6 +122,43 @@ TEST(LockedWindow, RunsNoHandlerWhateverRaisedTheEventUntilUnlocked) {
   EXPECT_EQ(v.commands, 1);
   EXPECT_GT(v.activations, activations_before);
   EXPECT_EQ(v.window_keys, 1);
+}
+
+// Another program may still edit a locked window's fields through the
+// accessibility interface: the text it puts in does not stay, and the text
+// the program gave stays. Unlocked, the same edits stay.
+TEST(LockedWindow, ItsFieldsKeepTheProgramsTextAgainstEveryOtherEdit) {
+  using ft::AccessibleEdit;
+  Vault& v = fw::ImplicitInstance<Vault>("Vault.Fields");
+  ft::ProcessEvents();
+  v.Field().SetText("mine");
+  v.Area().SetText("my\r\nnote");
+  for (AccessibleEdit how : {AccessibleEdit::SetValue, AccessibleEdit::ReplaceText, AccessibleEdit::InsertText}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    for (fw::TextControl* f : std::initializer_list<fw::TextControl*>{&v.Field(), &v.Area()}) {
+      ASSERT_TRUE(ft::AccessibleSetText(*f, "planted", how));
+    }
+    ft::CommitInputMethodText(v.Field(), "composed");
+    ft::ProcessEvents();
+    EXPECT_EQ(v.Field().Text(), "mine");
+    EXPECT_EQ(v.Area().Text(), "my\r\nnote");
+  }
+  EXPECT_EQ(v.changes, 0);
+  // The program's own changes stand, while locked too.
+  v.Field().SetText("new");
+  v.Field().SetSelStart(3);
+  v.Field().SetSelText("er");
+  v.Area().SetText("other");
+  ft::ProcessEvents();
+  EXPECT_EQ(v.Field().Text(), "newer");
+  EXPECT_EQ(v.Area().Text(), "other");
+
+  v.locked = false;
+  ASSERT_TRUE(ft::AccessibleSetText(v.Field(), "typed by a reader", AccessibleEdit::SetValue));
+  ASSERT_TRUE(ft::AccessibleSetText(v.Area(), "read", AccessibleEdit::ReplaceText));
+  EXPECT_EQ(v.Field().Text(), "typed by a reader");
+  EXPECT_EQ(v.Area().Text(), "read");
+  EXPECT_EQ(v.changes, 1);
 }
 
 TEST(LockedWindow, StillCloses) {

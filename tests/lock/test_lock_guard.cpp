@@ -41,14 +41,13 @@ class WhileLocked : public ::testing::Test {
   // Nothing of the book came out: it is hidden in its search view, no other
   // window was made, no question was asked, the clipboard and the file are as
   // they were, and the prompt still asks.
-  // A text that another program put into a field stays there, and nothing
-  // comes of it.
-  void ExpectNothingReachedTheBook(const std::string& search_text = "", const std::string& site_text = "") {
+  // A text that another program put into a field does not stay there.
+  void ExpectNothingReachedTheBook() {
     EXPECT_FALSE(OnScreen(main_));
     EXPECT_EQ(main_->Height(), 86);
     EXPECT_FALSE(main_->Listbox1().Visible());
-    EXPECT_EQ(main_->SearchText().Text(), search_text);
-    EXPECT_EQ(main_->WebSystem().Text(), site_text);
+    EXPECT_EQ(main_->SearchText().Text(), "");
+    EXPECT_EQ(main_->WebSystem().Text(), "");
     EXPECT_FALSE(main_->SaveButton().Enabled());
     EXPECT_TRUE(fw::testing::LaunchedUrls().empty());
     EXPECT_EQ(fw::GetImplicitWindow("Window2.Window2"), nullptr);
@@ -126,7 +125,7 @@ TEST_F(WhileLocked, AnotherProgramsAccessibilityActionsReachNothing) {
     ASSERT_TRUE(fw::testing::AccessibleSetText(main_->SearchText(), "", AccessibleEdit::SetValue));
     ASSERT_TRUE(fw::testing::AccessibleSetText(main_->SearchText(), "Bank", how));
     ASSERT_TRUE(fw::testing::AccessiblePress(main_->FindButton()));
-    ExpectNothingReachedTheBook("Bank");
+    ExpectNothingReachedTheBook();
   }
   fw::testing::AccessibleSetText(main_->SearchText(), "", AccessibleEdit::SetValue);
   for (fw::BevelButton* b : {&main_->BevelButton2(), &main_->AddNewPassword(), &main_->ShowHideButton(),
@@ -140,8 +139,26 @@ TEST_F(WhileLocked, AnotherProgramsAccessibilityActionsReachNothing) {
   fw::testing::AccessiblePress(main_->SaveButton());
   fw::testing::AccessiblePress(main_->CloseButton());
   fw::testing::AccessiblePress(main_->DeleteButton());
-  ExpectNothingReachedTheBook("", "Stolen");
+  ExpectNothingReachedTheBook();
   EXPECT_TRUE(fw::testing::Notes().empty()) << "not even a sound";
+}
+
+// What another program planted in the hidden book's fields is not there when
+// the owner opens the book: it opens as it would have without it.
+TEST_F(WhileLocked, TheBookOpensWithoutWhatAnotherProgramPlantedInIt) {
+  using fw::testing::AccessibleEdit;
+  ASSERT_TRUE(fw::testing::AccessibleSetText(main_->SearchText(), "planted", AccessibleEdit::SetValue));
+  ASSERT_TRUE(fw::testing::AccessibleSetText(main_->WebSystem(), "planted", AccessibleEdit::InsertText));
+  ASSERT_TRUE(fw::testing::AccessibleSetText(main_->Notes(), "planted", AccessibleEdit::ReplaceText));
+  GivePassword("pw");
+  ASSERT_TRUE(OnScreen(main_));
+  EXPECT_EQ(main_->SearchText().Text(), "");
+  EXPECT_EQ(main_->WebSystem().Text(), "");
+  EXPECT_EQ(main_->Notes().Text(), "");
+  EXPECT_FALSE(main_->SaveButton().Enabled());
+  // Open, the book takes what the user types.
+  fw::testing::TypeText(main_->SearchText(), "Bank");
+  EXPECT_EQ(main_->SearchText().Text(), "Bank");
 }
 
 TEST_F(WhileLocked, TheInformationAndSetUpWindowsDoNotBringTheBookBack) {

@@ -96,7 +96,7 @@ TEST(LockRow, ALockLivesInTheFileFromLockingToTheSecurityAnswer) {
     EXPECT_EQ(MenuItems(w), kLockedItems);
     EXPECT_EQ(Stop(), 0);
   }
-  // Still locked; the security answer removes the lock once the book is active.
+  // Still locked; the security answer removes the lock.
   {
     Window1& w = Start();
     ASSERT_TRUE(OnScreen(Prompt()));
@@ -151,13 +151,14 @@ TEST_P(AnswerThenEnd, TheLockIsGoneWhenTheRunEndsBeforeTheBookIsActivated) {
   const EndingCase& c = GetParam();
   MakeBook({{"Bank", "me", "b4nk", "", ""}}, Lock{"Q", "pw", "A"});
   NoActivationOfTheBook held;
-  bool asked_reset = false, kept_until_the_end = false;
+  bool gone_when_told = false;
   const int code = test::RunProgram([&] {
+    fw::testing::OnBoxShown([&](const fw::testing::ShownBox& b) {
+      if (b.text == kAnswerAccepted) gone_when_told = !StoredLock().has_value();
+    });
     ForgotPassword(kYes);
     GiveAnswer("a");
-    asked_reset = Module1::GatemarkRESET;
-    // Without the activation the row stays until the run ends.
-    kept_until_the_end = StoredLock().has_value();
+    fw::testing::OnBoxShown(nullptr);
     switch (c.ending) {
       case Ending::CloseBox: fw::testing::ClickCloseBox(Window1::Instance()); break;
       case Ending::Quit: fw::Quit(0); break;
@@ -168,9 +169,9 @@ TEST_P(AnswerThenEnd, TheLockIsGoneWhenTheRunEndsBeforeTheBookIsActivated) {
         break;
     }
   });
-  ASSERT_TRUE(asked_reset) << "the answer was not taken";
-  EXPECT_TRUE(kept_until_the_end);
-  EXPECT_TRUE(Has(kAnswerAccepted));
+  ASSERT_TRUE(Has(kAnswerAccepted)) << "the answer was not taken";
+  // Gone before the message said so, without the book's activation.
+  EXPECT_TRUE(gone_when_told);
   EXPECT_EQ(code, c.code);
   EXPECT_FALSE(StoredLock());
   EXPECT_EQ(StoredRows().size(), 1u) << "the entries stay";
@@ -414,11 +415,11 @@ TEST(LockRowRefused, ARemovalAfterTheSecurityAnswerThatIsRefusedIsTold) {
     GiveAnswer("a");
     fw::testing::ProcessEvents();  // the book's activation
   }
+  // Told instead of the promise that the lock is gone; the book opens still locked.
   const auto texts = BoxTexts();
-  ASSERT_EQ(texts.size(), 3u);
-  EXPECT_EQ(texts[1], kAnswerAccepted);
-  EXPECT_TRUE(Begins(texts[2], kNotUnlocked)) << texts[2];
-  EXPECT_NE(texts[2].find("Cannot delete the row"), std::string::npos) << texts[2];
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_TRUE(Begins(texts[1], kNotUnlocked)) << texts[1];
+  EXPECT_NE(texts[1].find("Cannot delete the row"), std::string::npos) << texts[1];
   EXPECT_TRUE(OnScreen(&w));
   EXPECT_EQ(MenuItems(w), kLockedItems);
   EXPECT_TRUE(StoredLock());

@@ -156,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"NoConfirmation", "pw", "", "Q", "A", &kAllFields},
                       Refused{"NoQuestion", "pw", "pw", "", "A", &kAllFields},
                       Refused{"NoAnswer", "pw", "pw", "Q", "", &kAllFields},
+                      // Stored trimmed, blanks alone would be stored empty.
+                      Refused{"ConfirmationOfBlanks", "pw", "  ", "Q", "A", &kAllFields},
+                      Refused{"QuestionOfBlanks", "pw", "pw", "   ", "A", &kAllFields},
+                      Refused{"AnswerOfBlanks", "pw", "pw", "Q", "  ", &kAllFields},
                       Refused{"TrailingBlank", "pw", "pw ", "Q", "A", &kNoMatch},
                       Refused{"Different", "pw1", "pw2", "Q", "A", &kNoMatch}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -282,16 +286,6 @@ TEST_F(LockSetUp, LockProgramNowStoresTheTrimmedLockAndClosesTheWindow) {
   // Closed, not hidden; the book is shown.
   EXPECT_EQ(SetUpWindow(), nullptr);
   EXPECT_TRUE(OnScreen(main_));
-}
-
-TEST_F(LockSetUp, AQuestionAndAnswerOfBlanksAreStoredEmpty) {
-  Fill("pw", "pw", "   ", "  ");
-  LockNow();
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{kLocked});
-  auto lock = StoredLock();
-  ASSERT_TRUE(lock);
-  EXPECT_EQ(lock->user, "");
-  EXPECT_EQ(lock->notes, "");
 }
 
 TEST_F(LockSetUp, CancelEmptiesTheFieldsAndTheSameWindowComesBack) {

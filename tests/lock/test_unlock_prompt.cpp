@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LockFixture.h"
+#include "framework/Clipboard.h"
 
 namespace kestrion {
 namespace {
@@ -170,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Tries{"RightAtOnce", {"Open Sesame"}, true},
                       Tries{"AnyLetterCase", {"oPEN sESAME"}, true},
                       Tries{"WrongWrongRight", {"open", "", "open sesame"}, true},
-                      Tries{"ThreeWrong", {"open", "sesame", "Open Sesame "}, false},
+                      // As the lock was stored: the blanks around are not part of it.
+                      Tries{"BlanksAround", {"  Open Sesame "}, true},
+                      Tries{"WrongThenBlanksAround", {"OpenSesame", " open sesame  "}, true},
+                      Tries{"ThreeWrong", {"open", "sesame", "Open  Sesame"}, false},
                       Tries{"ThreeEmpty", {"", "", ""}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -253,7 +257,7 @@ TEST_F(UnlockPrompt, TheRightAnswerOpensTheBookAndTheLockGoesAtItsActivation) {
   ForgotPassword(kYes);
   GiveAnswer("wrong");
   auto& seen = Watch();
-  GiveAnswer("eLM");
+  GiveAnswer(" eLM  ");  // as stored, without the blanks around
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().text, kAnswerAccepted);
   EXPECT_TRUE(seen.back().book);  // shown before the message
@@ -267,6 +271,139 @@ TEST_F(UnlockPrompt, TheRightAnswerOpensTheBookAndTheLockGoesAtItsActivation) {
   EXPECT_TRUE(main_->FileLockProgram().AutoEnable());
   EXPECT_FALSE(main_->FileUnLockProgram().AutoEnable());
   EXPECT_FALSE(fw::QuitRequested());
+}
+
+// A password or an answer copied with its line end, as from a file, and pasted.
+TEST_F(UnlockPrompt, APastedPasswordOrAnswerWithItsLineEndOpens) {
+  for (const bool answer : {false, true}) {
+    SCOPED_TRACE(answer ? "answer" : "password");
+    if (answer) {
+      Stop();
+      main_ = &Start();
+      p_ = Prompt();
+      ASSERT_NE(p_, nullptr);
+      ForgotPassword(kYes);
+    }
+    fw::TextField& field = answer ? p_->TextField2() : p_->TextField1();
+    fw::testing::MoveFocusTo(field);
+    fw::Clipboard().SetText(answer ? "elm\n" : "Open Sesame\r\n");
+    fw::testing::PressShortcut(*p_, 'v');
+    ASSERT_FALSE(field.Text().empty()) << "nothing was pasted";
+    fw::testing::PressKey(field, Key::Return);
+    fw::testing::ProcessEvents();
+    EXPECT_TRUE(OnScreen(main_));
+    EXPECT_FALSE(OnScreen(p_));
+    EXPECT_EQ(Module1::counter, 0);
+    EXPECT_EQ(StoredLock().has_value(), !answer);
+  }
+}
+
+// --- while a message of the prompt is up, and once it gives up ----------------
+
+// What another program may send to the prompt through the accessibility
+// interface while a message is up: the field filled with `text` and GO
+// pressed, several times, and Return in the field.
+void GuessThroughAccessibility(fw::TextField& field, fw::BevelButton& go, const std::string& text) {
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(fw::testing::AccessibleSetText(field, text, fw::testing::AccessibleEdit::SetValue));
+    fw::testing::AccessiblePress(go);
+  }
+  fw::testing::PressKey(field, Key::Return);
+}
+
+struct Intrusion {
+  const char* name;
+  bool answer;            // the answer row, else the password row
+  int wrong_before;       // wrong tries that the user made
+  std::string during;     // the message during which the other program guesses
+  std::string guess;
+};
+void PrintTo(const Intrusion& c, std::ostream* os) { *os << c.name; }
+
+class WhileAMessageIsUp : public UnlockPrompt, public ::testing::WithParamInterface<Intrusion> {};
+
+TEST_P(WhileAMessageIsUp, NoPasswordOrAnswerIsCheckedAndEachTryWasCounted) {
+  const Intrusion& c = GetParam();
+  if (c.answer) ForgotPassword(kYes);
+  fw::testing::ClearShownBoxes();
+  fw::TextField& field = c.answer ? p_->TextField2() : p_->TextField1();
+  fw::BevelButton& go = c.answer ? p_->GObutton2() : p_->GObutton1();
+  int counted_when_shown = -1;
+  bool guessed = false;
+  fw::testing::OnBoxShown([&](const fw::testing::ShownBox& b) {
+    if (guessed || b.text != c.during) return;
+    guessed = true;
+    counted_when_shown = Module1::counter;
+    GuessThroughAccessibility(field, go, c.guess);
+  });
+  for (int i = 0; i < c.wrong_before; ++i) {
+    fw::testing::TypeText(field, "wrong");
+    fw::testing::PressKey(field, Key::Return);
+    fw::testing::ProcessEvents();
+  }
+  fw::testing::OnBoxShown(nullptr);
+  ASSERT_TRUE(guessed);
+  // Only the user's own tries were told, each counted before its message.
+  const bool last = c.during != (c.answer ? kInvalidAnswer : kInvalidPassword);
+  EXPECT_EQ(counted_when_shown, last ? c.wrong_before - 1 : 1);
+  std::vector<std::string> want(c.wrong_before - (last ? 1 : 0), c.answer ? kInvalidAnswer : kInvalidPassword);
+  if (last) want.push_back(c.during);
+  EXPECT_EQ(BoxTexts(), want);
+  EXPECT_FALSE(OnScreen(main_));
+  EXPECT_TRUE(StoredLock());
+  if (last) {
+    ExpectTheBookLockedAndForgotten();
+  } else {
+    EXPECT_EQ(Module1::counter, c.wrong_before);
+    EXPECT_TRUE(OnScreen(p_));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WhileAMessageIsUp,
+    ::testing::Values(Intrusion{"WrongPasswordsDuringTryAgain", false, 1, kInvalidPassword, "guess"},
+                      Intrusion{"RightPasswordDuringTryAgain", false, 2, kInvalidPassword, "Open Sesame"},
+                      Intrusion{"RightPasswordDuringTheShutDown", false, 3, kPasswordShutDown, "Open Sesame"},
+                      Intrusion{"WrongAnswersDuringTryAgain", true, 1, kInvalidAnswer, "oak"},
+                      Intrusion{"RightAnswerDuringTryAgain", true, 3, kInvalidAnswer, "Elm"},
+                      Intrusion{"RightAnswerDuringTheShutDown", true, 4, kAnswerShutDown, "Elm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The answer row lies below the prompt's edge, but Tab reaches its field.
+// Until the user asked for the security question, no answer is checked; then
+// four wrong answers end the run, whatever came before.
+TEST_F(UnlockPrompt, NoAnswerIsCheckedBeforeTheLinkAndFourAreAllowedInAll) {
+  fw::testing::PressKey(p_->TextField1(), Key::Tab);
+  ASSERT_TRUE(p_->TextField2().HasFocus());
+  for (const char* answer : {"oak", "ash", "Elm"}) {
+    fw::testing::TypeText(p_->TextField2(), answer);
+    fw::testing::PressKey(p_->TextField2(), Key::Return);
+    fw::testing::AccessiblePress(p_->GObutton2());
+    p_->TextField2().SetText("");
+  }
+  fw::testing::ProcessEvents();
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(Module1::counter, 0);
+  EXPECT_FALSE(OnScreen(main_));
+  EXPECT_TRUE(OnScreen(p_));
+
+  ForgotPassword(kYes);
+  for (int i = 0; i < 4; ++i) GiveAnswer("oak");
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{kResetQuestion, kInvalidAnswer, kInvalidAnswer, kInvalidAnswer, kAnswerShutDown}));
+  ExpectTheBookLockedAndForgotten();
+}
+
+// Once the user went on to the security question, no password is taken.
+TEST_F(UnlockPrompt, AfterTheLinkNoPasswordIsChecked) {
+  ForgotPassword(kYes);
+  fw::testing::ClearShownBoxes();
+  ASSERT_TRUE(fw::testing::AccessibleSetText(p_->TextField1(), "Open Sesame", fw::testing::AccessibleEdit::SetValue));
+  p_->CheckProgramLock();
+  fw::testing::AccessiblePress(p_->GObutton1());
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_FALSE(OnScreen(main_));
+  EXPECT_EQ(Module1::counter, 0);
 }
 
 TEST_F(UnlockPrompt, FieldsSwallowCharactersFrom128AndTheWindowIgnoresKeys) {
