@@ -153,9 +153,19 @@ std::string Window1::DamagedBook(const std::string& damage) {
          damage;
 }
 
+namespace {
+std::string Refusal(bool error, const std::string& message, bool damage) {
+  if (!error) return {};
+  return damage ? Window1::DamagedBook(message) : "The database said: " + message;
+}
+}  // namespace
+
 std::string Window1::DatabaseRefusal(fw::SqlDatabase& db) {
-  if (!db.Error()) return {};
-  return db.ErrorIsDamage() ? DamagedBook(db.ErrorMessage()) : "The database said: " + db.ErrorMessage();
+  return Refusal(db.Error(), db.ErrorMessage(), db.ErrorIsDamage());
+}
+
+std::string Window1::DatabaseRefusal(const fw::WriteTransaction& write) {
+  return Refusal(write.Error(), write.ErrorMessage(), write.ErrorIsDamage());
 }
 
 // Without its book the program can do nothing: it says why, leaves the file

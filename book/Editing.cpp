@@ -11,6 +11,7 @@
 #include "framework/EventLoop.h"
 #include "framework/MsgBox.h"
 #include "framework/Text.h"
+#include "framework/database/WriteTransaction.h"
 
 namespace kestrion {
 
@@ -29,25 +30,16 @@ const char* const kNotSaved =
     "screen, so you can try again.";
 const char* const kNotDeleted = "The entry was not deleted: the password book is as it was before.";
 
-// A write the database refused: whatever the transaction still holds is
-// undone (a commit that found the file locked leaves its rows pending, a full
-// disk may leave part of them), so that the book stays as it was before the
-// save and a second try starts clean; then the user is told, in the terms of
-// what they did. False when all went well.
-bool WriteFailed(Window1& w, const char* outcome = kNotSaved) {
-  const std::string why = Window1::DatabaseRefusal(*w.PassDataBase);
-  if (why.empty()) return false;
-  w.PassDataBase->Rollback();
+// A write the database refused: the write has undone itself already (a
+// commit that found the book locked leaves its rows pending, a full disk may
+// leave part of them), so that the book stays as it was before and a second
+// try starts clean; then the user is told, in the terms of what they did.
+// False while the write stands.
+bool WriteFailed(Window1& w, fw::WriteTransaction& write, const char* outcome = kNotSaved) {
+  if (write.Check()) return false;
   w.AttentionSound();
-  fw::MsgBox(outcome + fw::EndOfLine() + fw::EndOfLine() + why);
+  fw::MsgBox(outcome + fw::EndOfLine() + fw::EndOfLine() + Window1::DatabaseRefusal(write));
   return true;
-}
-
-// Every row of the book, or nil once the user has been told why it could not be read.
-std::shared_ptr<fw::RecordSet> AllRows(Window1& w) {
-  if (!w.PassDataBase) return nullptr;
-  auto rs = w.PassDataBase->SQLSelect("select * from PassData", false);
-  return WriteFailed(w) ? nullptr : rs;
 }
 
 // Refuses the save while a field holds what the book cannot store, naming the
@@ -217,12 +209,11 @@ void Window1::SaveButtonAction() {
   // A save reads the rows and writes under one write lock of the book, so
   // that no other copy's save can come between the look (for a duplicate, at
   // the entry as it was opened) and the write.
-  if (PassDataBase) {
-    PassDataBase->SQLExecute("BEGIN IMMEDIATE");
-    if (WriteFailed(*this)) return;
-  }
-  auto rs = AllRows(*this);
-  if (!rs) return;
+  if (!PassDataBase) return;
+  fw::WriteTransaction write(*PassDataBase);
+  if (WriteFailed(*this, write)) return;
+  auto rs = PassDataBase->SQLSelect("select * from PassData", false);
+  if (WriteFailed(*this, write)) return;
 
   if (fw::Equals(SaveButton().Caption(), "SAVE")) {
     // A stored entry of the same name, in any letter case, refuses the new one.
@@ -231,7 +222,7 @@ void Window1::SaveButtonAction() {
       fw::Yield();
     }
     if (fw::Equals(fw::Trim(WebSystem().Text()), Decrypt(rs->Field("Site")))) {
-      PassDataBase->Rollback();
+      write.Rollback();
       AttentionSound();
       fw::MsgBox("Duplicate Item" + fw::EndOfLine() + fw::EndOfLine() +
                  "You already have an item like this in the database.  You can only have one item with the same "
@@ -246,16 +237,16 @@ void Window1::SaveButtonAction() {
     rec.Column("Notes", Stored(Notes()));
     rec.Column("WebAddress", Stored(WebAddress()));
     PassDataBase->InsertRecord("PassData", rec);
-    if (WriteFailed(*this)) return;
-    PassDataBase->Commit();
-    if (WriteFailed(*this)) return;
+    if (WriteFailed(*this, write)) return;
+    write.Commit();
+    if (WriteFailed(*this, write)) return;
     ShrinkWindow();
     SaveButton().SetEnabled(false);
   }
 
   if (fw::Equals(SaveButton().Caption(), "UPDATE")) {
     rs->Edit();
-    if (WriteFailed(*this)) return;
+    if (WriteFailed(*this, write)) return;
     // The opened entry's row, by the whole name remembered when it opened, letter
     // for letter: a name that only contains it, or differs in letter case, is
     // another entry's.
@@ -278,7 +269,7 @@ void Window1::SaveButtonAction() {
                 "and open it again.";
     }
     if (!refusal.empty()) {
-      PassDataBase->Rollback();
+      write.Rollback();
       AttentionSound();
       fw::MsgBox(refusal);
       return;
@@ -289,9 +280,9 @@ void Window1::SaveButtonAction() {
     rs->Field("Notes").SetStringValue(Stored(Notes()));
     rs->Field("WebAddress").SetStringValue(Stored(WebAddress()));
     rs->Update();
-    if (WriteFailed(*this)) return;
-    PassDataBase->Commit();
-    if (WriteFailed(*this)) return;
+    if (WriteFailed(*this, write)) return;
+    write.Commit();
+    if (WriteFailed(*this, write)) return;
     rs->Close();
     SearchText().SetText("");
     ShrinkWindow();
@@ -319,13 +310,15 @@ void Window1::DeleteRecord() {
   // have been edited since. A new entry is not stored yet; leaving it is all
   // there is to do.
   if (fw::Equals(SaveButton().Caption(), "UPDATE") && PassDataBase) {
+    fw::WriteTransaction write(*PassDataBase);
+    if (WriteFailed(*this, write, kNotDeleted)) return;
     auto rs = PassDataBase->SQLSelect(
         "select * from PassData where Site = '" + Encrypt(Module1::UpdateSiteString) + "'", false);
-    if (WriteFailed(*this, kNotDeleted)) return;
+    if (WriteFailed(*this, write, kNotDeleted)) return;
     rs->DeleteRecord();
-    if (WriteFailed(*this, kNotDeleted)) return;
-    PassDataBase->Commit();
-    if (WriteFailed(*this, kNotDeleted)) return;
+    if (WriteFailed(*this, write, kNotDeleted)) return;
+    write.Commit();
+    if (WriteFailed(*this, write, kNotDeleted)) return;
   }
   ShrinkWindow();
 }

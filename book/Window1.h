@@ -11,6 +11,7 @@
 #include "framework/MenuItem.h"
 #include "framework/Window.h"
 #include "framework/database/SqlDatabase.h"
+#include "framework/database/WriteTransaction.h"
 
 namespace kestrion {
 
@@ -171,6 +172,8 @@ class Window1 : public fw::Window {
   // (the damage and its repair, or the database's own words); empty when it
   // refused nothing.
   static std::string DatabaseRefusal(fw::SqlDatabase& db);
+  // The same for a write that the database refused and that undid itself.
+  static std::string DatabaseRefusal(const fw::WriteTransaction& write);
 
  private:
   fw::MenuItem& MenuItemNamed(const char* name);
