@@ -42,6 +42,18 @@ bool WriteFailed(Window1& w, fw::WriteTransaction& write, const char* outcome = 
   return true;
 }
 
+// What the user is told when the opened entry's row is gone, or no longer
+// holds what was read when the entry was opened (another copy of the program
+// saved it since, under this name or another): `not_done` says what did not
+// happen, `then` what the user can do about a changed entry.
+std::string NotAsOpened(bool gone, const std::string& not_done, const std::string& then) {
+  const std::string entry = "The entry \"" + Module1::UpdateSiteString + "\" ";
+  if (gone) return entry + "is no longer in the database, so " + not_done + ".";
+  return entry + "was changed elsewhere since it was opened, so " + not_done + "." + fw::EndOfLine() +
+         fw::EndOfLine() + then;
+}
+const char* const kOpenAgain = "To see the entry as it is stored now, go back to the search and open it again.";
+
 // Refuses the save while a field holds what the book cannot store, naming the
 // field by its label and moving the focus there. The password's character is
 // not shown: the field is masked.
@@ -257,21 +269,11 @@ void Window1::SaveButtonAction() {
     // Gone, or changed by another copy of the program since it was opened:
     // writing now would silently undo the other save. Nothing is written, and
     // the edits stay on screen.
-    std::string refusal;
-    if (rs->Eof()) {
-      refusal = "The entry \"" + Module1::UpdateSiteString +
-                "\" is no longer in the database, so the changes were not saved.";
-    } else if (!RowAsOpened(*rs)) {
-      refusal = "The entry \"" + Module1::UpdateSiteString +
-                "\" was changed elsewhere since it was opened, so the changes were not saved." + fw::EndOfLine() +
-                fw::EndOfLine() +
-                "Your changes are still on screen. To see the entry as it is stored now, go back to the search "
-                "and open it again.";
-    }
-    if (!refusal.empty()) {
+    if (rs->Eof() || !RowAsOpened(*rs)) {
       write.Rollback();
       AttentionSound();
-      fw::MsgBox(refusal);
+      fw::MsgBox(NotAsOpened(rs->Eof(), "the changes were not saved",
+                             std::string("Your changes are still on screen. ") + kOpenAgain));
       return;
     }
     rs->Field("Site").SetStringValue(Stored(WebSystem()));
@@ -310,11 +312,21 @@ void Window1::DeleteRecord() {
   // have been edited since. A new entry is not stored yet; leaving it is all
   // there is to do.
   if (fw::Equals(SaveButton().Caption(), "UPDATE") && PassDataBase) {
+    // Only the entry the user saw goes: the row under its name must still hold
+    // what was read when it was opened. Another copy of the program may have
+    // changed it since, or renamed it and saved a new entry under the name;
+    // the look and the deletion are one step for the book.
     fw::WriteTransaction write(*PassDataBase);
     if (WriteFailed(*this, write, kNotDeleted)) return;
     auto rs = PassDataBase->SQLSelect(
         "select * from PassData where Site = '" + Encrypt(Module1::UpdateSiteString) + "'", false);
     if (WriteFailed(*this, write, kNotDeleted)) return;
+    if (rs->Eof() || !RowAsOpened(*rs)) {
+      write.Rollback();
+      AttentionSound();
+      fw::MsgBox(NotAsOpened(rs->Eof(), "nothing was deleted", kOpenAgain));
+      return;
+    }
     rs->DeleteRecord();
     if (WriteFailed(*this, write, kNotDeleted)) return;
     write.Commit();

@@ -179,7 +179,8 @@ class Window1 : public fw::Window {
   fw::MenuItem& MenuItemNamed(const char* name);
   void Refuse(const std::string& why);
   // The entry on display as the book held it when it was opened: its stored
-  // values, for the UPDATE to tell whether the row was changed elsewhere since.
+  // values, for UPDATE and DELETE to tell whether the row was changed elsewhere
+  // since.
   void RememberOpenedRow(fw::RecordSet& rs);
   bool RowAsOpened(fw::RecordSet& rs);
   std::vector<std::string> opened_row_;
