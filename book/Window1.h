@@ -169,8 +169,9 @@ class Window1 : public fw::Window {
   // database found), with the way to repair it.
   static std::string DamagedBook(const std::string& damage);
   // Why the database refused what was just asked of it, as the user is told
-  // (the damage and its repair, or the database's own words); empty when it
-  // refused nothing.
+  // (the damage and its repair; another program holding the book, and that
+  // closing it lets the user try again; or the database's own words); empty
+  // when it refused nothing.
   static std::string DatabaseRefusal(fw::SqlDatabase& db);
   // The same for a write that the database refused and that undid itself.
   static std::string DatabaseRefusal(const fw::WriteTransaction& write);
