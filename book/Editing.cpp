@@ -269,10 +269,10 @@ void Window1::SaveButtonAction() {
     // Gone, or changed by another copy of the program since it was opened:
     // writing now would silently undo the other save. Nothing is written, and
     // the edits stay on screen.
-    if (rs->Eof() || !RowAsOpened(*rs)) {
+    if (const bool gone = rs->Eof(); gone || !RowAsOpened(*rs)) {
       write.Rollback();
       AttentionSound();
-      fw::MsgBox(NotAsOpened(rs->Eof(), "the changes were not saved",
+      fw::MsgBox(NotAsOpened(gone, "the changes were not saved",
                              std::string("Your changes are still on screen. ") + kOpenAgain));
       return;
     }
@@ -321,10 +321,10 @@ void Window1::DeleteRecord() {
     auto rs = PassDataBase->SQLSelect(
         "select * from PassData where Site = '" + Encrypt(Module1::UpdateSiteString) + "'", false);
     if (WriteFailed(*this, write, kNotDeleted)) return;
-    if (rs->Eof() || !RowAsOpened(*rs)) {
+    if (const bool gone = rs->Eof(); gone || !RowAsOpened(*rs)) {
       write.Rollback();
       AttentionSound();
-      fw::MsgBox(NotAsOpened(rs->Eof(), "nothing was deleted", kOpenAgain));
+      fw::MsgBox(NotAsOpened(gone, "nothing was deleted", kOpenAgain));
       return;
     }
     rs->DeleteRecord();
