@@ -16,13 +16,20 @@ const char* kCreateTable =
 std::shared_ptr<fw::FolderItem> DataFolder() { return fw::SpecialFolder::ApplicationData()->Child("Kestrion"); }
 std::shared_ptr<fw::FolderItem> DatabaseFile() { return DataFolder()->Child("PassDataBaseURL.rsd"); }
 
+// Another program held the book locked for longer than the database waits:
+// what the user can do, in their own terms, before the database's words.
+// `so` says what could not be done, `then` what to do once that program is
+// closed.
+std::string BookInUse(const std::string& so, const std::string& then, const std::string& message) {
+  return "Another program is using the password book" + so + ". Close that program, then " + then + ".\n\n" +
+         message;
+}
+
 // The database's message, with what the user can do when another program
 // holds the book.
 std::string OpenFailure(fw::SqlDatabase& db) {
   if (!db.ErrorIsBusy()) return db.ErrorMessage();
-  return "Another program is using the password book, so Kestrion cannot open it. Close that program, then "
-         "start Kestrion again.\n\n" +
-         db.ErrorMessage();
+  return BookInUse(", so Kestrion cannot open it", "start Kestrion again", db.ErrorMessage());
 }
 
 // Why the opened file cannot serve as the book: "" when its table, with every
@@ -153,9 +160,21 @@ std::string Window1::DamagedBook(const std::string& damage) {
          damage;
 }
 
+namespace {
+std::string Refusal(bool error, const std::string& message, bool busy, bool damage) {
+  if (!error) return {};
+  if (damage) return Window1::DamagedBook(message);
+  if (busy) return BookInUse("", "try again", message);
+  return "The database said: " + message;
+}
+}  // namespace
+
 std::string Window1::DatabaseRefusal(fw::SqlDatabase& db) {
-  if (!db.Error()) return {};
-  return db.ErrorIsDamage() ? DamagedBook(db.ErrorMessage()) : "The database said: " + db.ErrorMessage();
+  return Refusal(db.Error(), db.ErrorMessage(), db.ErrorIsBusy(), db.ErrorIsDamage());
+}
+
+std::string Window1::DatabaseRefusal(const fw::WriteTransaction& write) {
+  return Refusal(write.Error(), write.ErrorMessage(), write.ErrorIsBusy(), write.ErrorIsDamage());
 }
 
 // Without its book the program can do nothing: it says why, leaves the file

@@ -11,6 +11,7 @@
 #include "framework/EventLoop.h"
 #include "framework/MsgBox.h"
 #include "framework/Text.h"
+#include "framework/database/WriteTransaction.h"
 
 namespace kestrion {
 
@@ -29,26 +30,29 @@ const char* const kNotSaved =
     "screen, so you can try again.";
 const char* const kNotDeleted = "The entry was not deleted: the password book is as it was before.";
 
-// A write the database refused: whatever the transaction still holds is
-// undone (a commit that found the file locked leaves its rows pending, a full
-// disk may leave part of them), so that the book stays as it was before the
-// save and a second try starts clean; then the user is told, in the terms of
-// what they did. False when all went well.
-bool WriteFailed(Window1& w, const char* outcome = kNotSaved) {
-  const std::string why = Window1::DatabaseRefusal(*w.PassDataBase);
-  if (why.empty()) return false;
-  w.PassDataBase->Rollback();
+// A write the database refused: the write has undone itself already (a
+// commit that found the book locked leaves its rows pending, a full disk may
+// leave part of them), so that the book stays as it was before and a second
+// try starts clean; then the user is told, in the terms of what they did.
+// False while the write stands.
+bool WriteFailed(Window1& w, fw::WriteTransaction& write, const char* outcome = kNotSaved) {
+  if (write.Check()) return false;
   w.AttentionSound();
-  fw::MsgBox(outcome + fw::EndOfLine() + fw::EndOfLine() + why);
+  fw::MsgBox(outcome + fw::EndOfLine() + fw::EndOfLine() + Window1::DatabaseRefusal(write));
   return true;
 }
 
-// Every row of the book, or nil once the user has been told why it could not be read.
-std::shared_ptr<fw::RecordSet> AllRows(Window1& w) {
-  if (!w.PassDataBase) return nullptr;
-  auto rs = w.PassDataBase->SQLSelect("select * from PassData", false);
-  return WriteFailed(w) ? nullptr : rs;
+// What the user is told when the opened entry's row is gone, or no longer
+// holds what was read when the entry was opened (another copy of the program
+// saved it since, under this name or another): `not_done` says what did not
+// happen, `then` what the user can do about a changed entry.
+std::string NotAsOpened(bool gone, const std::string& not_done, const std::string& then) {
+  const std::string entry = "The entry \"" + Module1::UpdateSiteString + "\" ";
+  if (gone) return entry + "is no longer in the database, so " + not_done + ".";
+  return entry + "was changed elsewhere since it was opened, so " + not_done + "." + fw::EndOfLine() +
+         fw::EndOfLine() + then;
 }
+const char* const kOpenAgain = "To see the entry as it is stored now, go back to the search and open it again.";
 
 // Refuses the save while a field holds what the book cannot store, naming the
 // field by its label and moving the focus there. The password's character is
@@ -217,12 +221,11 @@ void Window1::SaveButtonAction() {
   // A save reads the rows and writes under one write lock of the book, so
   // that no other copy's save can come between the look (for a duplicate, at
   // the entry as it was opened) and the write.
-  if (PassDataBase) {
-    PassDataBase->SQLExecute("BEGIN IMMEDIATE");
-    if (WriteFailed(*this)) return;
-  }
-  auto rs = AllRows(*this);
-  if (!rs) return;
+  if (!PassDataBase) return;
+  fw::WriteTransaction write(*PassDataBase);
+  if (WriteFailed(*this, write)) return;
+  auto rs = PassDataBase->SQLSelect("select * from PassData", false);
+  if (WriteFailed(*this, write)) return;
 
   if (fw::Equals(SaveButton().Caption(), "SAVE")) {
     // A stored entry of the same name, in any letter case, refuses the new one.
@@ -231,7 +234,7 @@ void Window1::SaveButtonAction() {
       fw::Yield();
     }
     if (fw::Equals(fw::Trim(WebSystem().Text()), Decrypt(rs->Field("Site")))) {
-      PassDataBase->Rollback();
+      write.Rollback();
       AttentionSound();
       fw::MsgBox("Duplicate Item" + fw::EndOfLine() + fw::EndOfLine() +
                  "You already have an item like this in the database.  You can only have one item with the same "
@@ -246,16 +249,16 @@ void Window1::SaveButtonAction() {
     rec.Column("Notes", Stored(Notes()));
     rec.Column("WebAddress", Stored(WebAddress()));
     PassDataBase->InsertRecord("PassData", rec);
-    if (WriteFailed(*this)) return;
-    PassDataBase->Commit();
-    if (WriteFailed(*this)) return;
+    if (WriteFailed(*this, write)) return;
+    write.Commit();
+    if (WriteFailed(*this, write)) return;
     ShrinkWindow();
     SaveButton().SetEnabled(false);
   }
 
   if (fw::Equals(SaveButton().Caption(), "UPDATE")) {
     rs->Edit();
-    if (WriteFailed(*this)) return;
+    if (WriteFailed(*this, write)) return;
     // The opened entry's row, by the whole name remembered when it opened, letter
     // for letter: a name that only contains it, or differs in letter case, is
     // another entry's.
@@ -266,21 +269,11 @@ void Window1::SaveButtonAction() {
     // Gone, or changed by another copy of the program since it was opened:
     // writing now would silently undo the other save. Nothing is written, and
     // the edits stay on screen.
-    std::string refusal;
-    if (rs->Eof()) {
-      refusal = "The entry \"" + Module1::UpdateSiteString +
-                "\" is no longer in the database, so the changes were not saved.";
-    } else if (!RowAsOpened(*rs)) {
-      refusal = "The entry \"" + Module1::UpdateSiteString +
-                "\" was changed elsewhere since it was opened, so the changes were not saved." + fw::EndOfLine() +
-                fw::EndOfLine() +
-                "Your changes are still on screen. To see the entry as it is stored now, go back to the search "
-                "and open it again.";
-    }
-    if (!refusal.empty()) {
-      PassDataBase->Rollback();
+    if (const bool gone = rs->Eof(); gone || !RowAsOpened(*rs)) {
+      write.Rollback();
       AttentionSound();
-      fw::MsgBox(refusal);
+      fw::MsgBox(NotAsOpened(gone, "the changes were not saved",
+                             std::string("Your changes are still on screen. ") + kOpenAgain));
       return;
     }
     rs->Field("Site").SetStringValue(Stored(WebSystem()));
@@ -289,9 +282,9 @@ void Window1::SaveButtonAction() {
     rs->Field("Notes").SetStringValue(Stored(Notes()));
     rs->Field("WebAddress").SetStringValue(Stored(WebAddress()));
     rs->Update();
-    if (WriteFailed(*this)) return;
-    PassDataBase->Commit();
-    if (WriteFailed(*this)) return;
+    if (WriteFailed(*this, write)) return;
+    write.Commit();
+    if (WriteFailed(*this, write)) return;
     rs->Close();
     SearchText().SetText("");
     ShrinkWindow();
@@ -319,13 +312,25 @@ void Window1::DeleteRecord() {
   // have been edited since. A new entry is not stored yet; leaving it is all
   // there is to do.
   if (fw::Equals(SaveButton().Caption(), "UPDATE") && PassDataBase) {
+    // Only the entry the user saw goes: the row under its name must still hold
+    // what was read when it was opened. Another copy of the program may have
+    // changed it since, or renamed it and saved a new entry under the name;
+    // the look and the deletion are one step for the book.
+    fw::WriteTransaction write(*PassDataBase);
+    if (WriteFailed(*this, write, kNotDeleted)) return;
     auto rs = PassDataBase->SQLSelect(
         "select * from PassData where Site = '" + Encrypt(Module1::UpdateSiteString) + "'", false);
-    if (WriteFailed(*this, kNotDeleted)) return;
+    if (WriteFailed(*this, write, kNotDeleted)) return;
+    if (const bool gone = rs->Eof(); gone || !RowAsOpened(*rs)) {
+      write.Rollback();
+      AttentionSound();
+      fw::MsgBox(NotAsOpened(gone, "nothing was deleted", kOpenAgain));
+      return;
+    }
     rs->DeleteRecord();
-    if (WriteFailed(*this, kNotDeleted)) return;
-    PassDataBase->Commit();
-    if (WriteFailed(*this, kNotDeleted)) return;
+    if (WriteFailed(*this, write, kNotDeleted)) return;
+    write.Commit();
+    if (WriteFailed(*this, write, kNotDeleted)) return;
   }
   ShrinkWindow();
 }

@@ -11,6 +11,7 @@
 #include "framework/MenuItem.h"
 #include "framework/Window.h"
 #include "framework/database/SqlDatabase.h"
+#include "framework/database/WriteTransaction.h"
 
 namespace kestrion {
 
@@ -173,15 +174,19 @@ class Window1 : public fw::Window {
   // database found), with the way to repair it.
   static std::string DamagedBook(const std::string& damage);
   // Why the database refused what was just asked of it, as the user is told
-  // (the damage and its repair, or the database's own words); empty when it
-  // refused nothing.
+  // (the damage and its repair; another program holding the book, and that
+  // closing it lets the user try again; or the database's own words); empty
+  // when it refused nothing.
   static std::string DatabaseRefusal(fw::SqlDatabase& db);
+  // The same for a write that the database refused and that undid itself.
+  static std::string DatabaseRefusal(const fw::WriteTransaction& write);
 
  private:
   fw::MenuItem& MenuItemNamed(const char* name);
   void Refuse(const std::string& why);
   // The entry on display as the book held it when it was opened: its stored
-  // values, for the UPDATE to tell whether the row was changed elsewhere since.
+  // values, for UPDATE and DELETE to tell whether the row was changed elsewhere
+  // since.
   void RememberOpenedRow(fw::RecordSet& rs);
   bool RowAsOpened(fw::RecordSet& rs);
   std::vector<std::string> opened_row_;

@@ -90,6 +90,13 @@ std::string SqlDatabase::ErrorMessage() const { return d_->outcome->message(); }
 bool SqlDatabase::ErrorIsBusy() const { return d_->outcome->busy(); }
 bool SqlDatabase::ErrorIsDamage() const { return d_->outcome->damaged(); }
 
+bool SqlDatabase::InTransaction() const {
+  const Impl& d = *d_;
+  // While it waits, a Commit may be ending the transaction on a helper thread.
+  if (d.wait->waiting || !d.conn || !d.conn->db()) return false;
+  return !sqlite3_get_autocommit(d.conn->db());
+}
+
 void SqlDatabase::CheckForDamage(std::function<void(const std::string& damage)> done) {
   Impl& d = *d_;
   if (!d.conn || !d.conn->db()) return;

@@ -15,6 +15,9 @@
 // Commit while the file is synced to the disk. The user's input waits too; any
 // other handler that runs during the wait and uses this database is refused
 // (Error, ErrorIsBusy), since SQLite forbids using a connection while it waits.
+//
+// A write that reads and writes under one lock, and is undone unless it is
+// committed, is a WriteTransaction.
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +68,10 @@ class SqlDatabase {
   // file stays as the last Commit left it, and the next Commit has nothing of
   // them to tell.
   void Rollback();
+  // A transaction is open: writes since the last Commit are pending, or a
+  // caller's own BEGIN holds. False while the database waits, when it may not
+  // be asked anything (its next operation is refused). Changes no outcome.
+  bool InTransaction() const;
 
   // Looks over the whole file for damage, as SQLite's integrity check does,
   // on a read-only connection and a thread of its own: the windows go on

@@ -1,5 +1,6 @@
 // Two copies of the program on one book: an UPDATE never writes over what
-// the other copy saved since the entry was opened here.
+// the other copy saved since the entry was opened here, and a DELETE never
+// removes it.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,29 +20,43 @@ using kestrion::test::OneLine;
 
 // Run only as a child of the tests below: the other copy. It opens the entry
 // that KESTRION_COPY_FIND finds alone, types KESTRION_COPY_PASSWORD as its
-// password, presses UPDATE, and says what the user saw.
+// password (or, with KESTRION_COPY_RENAME, that name as its site) and presses
+// UPDATE; with KESTRION_COPY_ADD it then saves a new entry of that name with
+// the password KESTRION_COPY_PASSWORD. It says what the user saw.
 TEST(OtherCopy, DISABLED_ChangesAPassword) {
   const char* data = std::getenv("KESTRION_COPY_DATA_HOME");
   const char* find = std::getenv("KESTRION_COPY_FIND");
   const char* password = std::getenv("KESTRION_COPY_PASSWORD");
+  const char* rename = std::getenv("KESTRION_COPY_RENAME");
+  const char* add = std::getenv("KESTRION_COPY_ADD");
   ASSERT_TRUE(data && find && password);
   setenv("XDG_DATA_HOME", data, 1);
   Window1& w = kestrion::test::StartProgram();
   ft::TypeText(w.SearchText(), find);
   ft::PressKey(w.SearchText(), ft::Key::Return);
   ft::ProcessEvents();
-  ft::MoveFocusTo(w.PassWord());
+  fw::TextField& field = rename ? w.WebSystem() : w.PassWord();
+  ft::MoveFocusTo(field);
   ft::PressShortcut(w, 'a');
-  ft::TypeText(w.PassWord(), password);
+  ft::TypeText(field, rename ? rename : password);
   ft::Click(w.SaveButton());
   ft::ProcessEvents();
+  if (add) {
+    ft::Click(w.AddNewPassword());
+    ft::TypeText(w.WebSystem(), add);
+    ft::TypeText(w.UserNameTxt(), "someone else");
+    ft::TypeText(w.PassWord(), password);
+    ft::Click(w.SaveButton());
+    ft::ProcessEvents();
+  }
   for (const auto& box : ft::ShownBoxes()) std::printf("BOX %s\n", OneLine(box.text).c_str());
   std::printf("HEIGHT %d\n", w.Height());
   std::fflush(stdout);
 }
 
 // Starts the other copy on this test's book and waits for it to end: its report.
-std::string RunOtherCopy(const std::string& find, const std::string& password) {
+std::string RunOtherCopy(const std::string& find, const std::string& password, const std::string& rename = "",
+                         const std::string& add = "") {
   int out[2];
   if (pipe(out) != 0) return "no pipe";
   const pid_t pid = fork();
@@ -51,6 +66,8 @@ std::string RunOtherCopy(const std::string& find, const std::string& password) {
     setenv("KESTRION_COPY_DATA_HOME", std::getenv("XDG_DATA_HOME"), 1);
     setenv("KESTRION_COPY_FIND", find.c_str(), 1);
     setenv("KESTRION_COPY_PASSWORD", password.c_str(), 1);
+    if (!rename.empty()) setenv("KESTRION_COPY_RENAME", rename.c_str(), 1);
+    if (!add.empty()) setenv("KESTRION_COPY_ADD", add.c_str(), 1);
     execl("/proc/self/exe", "test_book", "--gtest_also_run_disabled_tests",
           "--gtest_filter=OtherCopy.DISABLED_ChangesAPassword", static_cast<char*>(nullptr));
     _exit(121);
@@ -137,10 +154,9 @@ TEST_F(Copies, TheSavePromptsUpdateOfAStaleEntryKeepsTheEntryOnScreen) {
   EXPECT_EQ(Stored()[0].notes, "card 1234");
 }
 
-// Copy B changes another entry: A's update of Bank is not stale and goes in.
-// Deleting keeps deleting the entry that was opened, whatever the other copy
-// saved into it since.
-TEST_F(Copies, OnlyAChangeToTheOpenedEntryStopsTheUpdateAndDeleteStillDeletesIt) {
+// Copy B changes another entry: A's update of Bank is not stale and goes in,
+// and so does A's deletion of the entry it opened.
+TEST_F(Copies, OnlyAChangeToTheOpenedEntryStopsAnUpdateOrADelete) {
   Start(kBook);
   Open("bank");
   ASSERT_EQ(RunOtherCopy("shop", "pw-shop-b").find("BOX "), std::string::npos);
@@ -151,14 +167,90 @@ TEST_F(Copies, OnlyAChangeToTheOpenedEntryStopsTheUpdateAndDeleteStillDeletesIt)
   EXPECT_EQ(Stored()[1].password, "pw-shop-b");
 
   Open("shop");
-  ASSERT_EQ(RunOtherCopy("shop", "pw-shop-c").find("BOX "), std::string::npos);
+  ASSERT_EQ(RunOtherCopy("bank", "pw-bank-c").find("BOX "), std::string::npos);
   ft::QueueAnswers({kYes});
   ft::Click(win->DeleteButton());
   ft::ProcessEvents();
   EXPECT_EQ(Boxes(), std::vector<std::string>{kDeleteQuestion});
+  EXPECT_EQ(win->Height(), kSearch);
   ASSERT_EQ(Stored().size(), 1u);
-  EXPECT_EQ(Stored()[0].site, "Bank");
+  EXPECT_EQ(Stored()[0], (Entry{"Bank", "me-from-a", "pw-bank-c", "card 1234", "https://bank.example"}));
 }
+
+// Copy A opens Bank and presses DELETE after it was changed elsewhere: A
+// deletes nothing it never saw. It says so, every row stays, and A's entry
+// view stays as it was; the entry opened again is deleted as usual.
+struct ChangedElsewhere {
+  const char* name;
+  std::function<void()> other;  // what happens elsewhere after A opened Bank
+  std::vector<std::string> sites;  // stored then, in the table's order
+  std::string told;
+  const char* reopen;  // a find that then opens the changed entry alone, or ""
+  std::string deleted_then;  // the site of the row that deletion removes
+};
+void PrintTo(const ChangedElsewhere& c, std::ostream* os) { *os << c.name; }
+
+const std::string kNotDeletedChanged =
+    "The entry \"Bank\" was changed elsewhere since it was opened, so nothing was deleted.\n\nTo see the entry as it "
+    "is stored now, go back to the search and open it again.";
+
+class DeleteAfterAnotherCopy : public Copies, public ::testing::WithParamInterface<ChangedElsewhere> {};
+
+TEST_P(DeleteAfterAnotherCopy, DeletesNothingAndKeepsTheEntryOnScreen) {
+  const ChangedElsewhere& c = GetParam();
+  Start(kBook);
+  Open("bank");
+  c.other();
+  const std::vector<Entry> after_other = Stored();
+  std::vector<std::string> sites;
+  for (const Entry& e : after_other) sites.push_back(e.site);
+  ASSERT_EQ(sites, c.sites);
+  ASSERT_NE(after_other, (std::vector<Entry>{kBank, kShop}));
+  ft::ClearLog();
+  ft::QueueAnswers({kYes});
+  ft::Click(win->DeleteButton());
+  ft::ProcessEvents();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{kDeleteQuestion, c.told}));
+  EXPECT_TRUE(AttentionPlayed());
+  EXPECT_EQ(Stored(), after_other) << "nothing deleted";
+  EXPECT_TRUE(ft::IsOnScreen(*win));
+  EXPECT_EQ(win->Height(), kEntry);
+  EXPECT_EQ(OnScreen(), kBank);
+  EXPECT_EQ(win->SaveButton().Caption(), "UPDATE");
+
+  if (!*c.reopen) return;
+  ft::Click(win->CloseButton());
+  ft::ProcessEvents();
+  ft::ClearShownBoxes();
+  Open(c.reopen);
+  ft::QueueAnswers({kYes});
+  ft::Click(win->DeleteButton());
+  ft::ProcessEvents();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{kDeleteQuestion});
+  EXPECT_EQ(win->Height(), kSearch);
+  std::vector<Entry> expected = after_other;
+  std::erase_if(expected, [&](const Entry& e) { return e.site == c.deleted_then; });
+  ASSERT_EQ(expected.size() + 1, after_other.size());
+  EXPECT_EQ(Stored(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, DeleteAfterAnotherCopy,
+    ::testing::Values(
+        // B renames Bank and saves a new Bank with credentials of its own.
+        ChangedElsewhere{"RenamedAndANewEntrySavedUnderItsName",
+                         [] {
+                           ASSERT_EQ(RunOtherCopy("bank", "pw-new-bank", "Bank old", "Bank").find("BOX "),
+                                     std::string::npos);
+                         },
+                         {"Bank old", "Shop", "Bank"}, kNotDeletedChanged, "bank old", "Bank old"},
+        ChangedElsewhere{"ItsPasswordChanged",
+                         [] { ASSERT_EQ(RunOtherCopy("bank", "pw-from-b").find("BOX "), std::string::npos); },
+                         {"Bank", "Shop"}, kNotDeletedChanged, "bank", "Bank"},
+        ChangedElsewhere{"Deleted",
+                         [] { Sql().Exec("DELETE FROM PassData WHERE Site = '" + Window1::Encrypt("Bank") + "'"); },
+                         {"Shop"}, "The entry \"Bank\" is no longer in the database, so nothing was deleted.", "", ""}),
+    [](const ::testing::TestParamInfo<ChangedElsewhere>& i) { return std::string(i.param.name); });
 
 // The row is compared and written under one write lock of the book: another
 // program that tries to write whenever the update lets the event loop run

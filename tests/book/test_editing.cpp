@@ -473,6 +473,9 @@ TEST_F(Editing, ADiskThatRefusesTheCommitsWritesLeavesTheBookAsItWas) {
   EXPECT_EQ(Stored().back().notes, std::string(6000, 'n'));
 }
 
+// What the user is told when another program holds the book past the wait.
+const char* const kInUse = "Another program is using the password book. Close that program, then try again.";
+
 enum class Op { Insert, Update, Delete };
 enum class Fault { Refused, Locked };
 
@@ -503,8 +506,11 @@ class WriteFails : public Editing, public ::testing::WithParamInterface<WriteFau
     }
   }
   void Disarm(Sql& other) { other.Exec(GetParam().fault == Fault::Refused ? "DROP TRIGGER refuse" : "COMMIT"); }
-  const char* Words() const {
-    return GetParam().fault == Fault::Refused ? "refused by the other program" : "database is locked";
+  // The database's words for a refusal; the user's own terms, then the
+  // database's words, for a book held by another program.
+  std::string Words() const {
+    return GetParam().fault == Fault::Refused ? "refused by the other program"
+                                              : std::string("\n\n") + kInUse + "\n\n";
   }
   void Act() {
     if (GetParam().op == Op::Delete) {
@@ -535,6 +541,10 @@ TEST_P(WriteFails, TellsTheDatabasesWordsKeepsTheEntryAndCanBeTriedAgain) {
   const std::vector<std::string> boxes = Boxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_NE(boxes.back().find(Words()), std::string::npos) << boxes.back();
+  if (w.fault == Fault::Locked) {
+    EXPECT_NE(boxes.back().find("database is locked"), std::string::npos) << boxes.back();
+    EXPECT_EQ(boxes.back().find("The database said"), std::string::npos) << boxes.back();
+  }
   EXPECT_EQ(StoredRaw(), before);
   EXPECT_EQ(win->Height(), kEntry);
   EXPECT_TRUE(ft::IsOnScreen(*win));
@@ -559,6 +569,45 @@ INSTANTIATE_TEST_SUITE_P(Writes, WriteFails,
                                            WriteFault{Op::Update, Fault::Refused}, WriteFault{Op::Update, Fault::Locked},
                                            WriteFault{Op::Delete, Fault::Refused}, WriteFault{Op::Delete, Fault::Locked}),
                          [](const ::testing::TestParamInfo<WriteFault>& i) { return NameOf(i.param); });
+
+// Another program holds the book, past the wait, when the user finds or
+// saves: the user is told so in their own terms, as at start-up, the edits
+// stay, and once that program lets go the same action goes through.
+TEST_F(Editing, ABookHeldByAnotherProgramIsToldInTheUsersTermsAndTheEditsStay) {
+  const std::string kNotSaved =
+      "The changes were not stored: the password book is as it was before this save, and your edits are still on "
+      "screen, so you can try again.";
+  fw::seams::SetDatabaseLockWait(std::chrono::milliseconds(200));
+  Start(kBook);
+  AfterTheLookForDamage(*win);
+  const auto before = StoredRaw();
+  Sql other;
+  other.Exec("BEGIN EXCLUSIVE");
+
+  Find("bank");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].rfind(kInUse + std::string("\n\n"), 0), 0u) << Boxes()[0];
+  EXPECT_NE(Boxes()[0].find("database is locked"), std::string::npos) << Boxes()[0];
+  EXPECT_EQ(win->Height(), kSearch);
+
+  ft::ClearShownBoxes();
+  ft::ClearLog();
+  NewEntry({"Mail", "postie", "pw-mail", "", ""});
+  Save();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].rfind(kNotSaved + "\n\n" + kInUse + "\n\n", 0), 0u) << Boxes()[0];
+  EXPECT_EQ(Boxes()[0].find("The database said"), std::string::npos) << Boxes()[0];
+  EXPECT_TRUE(AttentionPlayed());
+  ExpectEntryKept({"Mail", "postie", "pw-mail", "", "http://www."}, "SAVE");
+
+  other.Exec("ROLLBACK");
+  EXPECT_EQ(StoredRaw(), before);
+  ft::ClearShownBoxes();
+  Save();
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+  EXPECT_EQ(Sites(), (std::vector<std::string>{"Bank", "Shop", "Forum", "Mail"}));
+  fw::seams::SetDatabaseLockWait(std::chrono::milliseconds(0));
+}
 
 // --- what the codec cannot store ------------------------------------------------------
 

@@ -461,6 +461,12 @@ TEST(LockRowRefused, ALockOrUnlockWhoseCommitFindsTheBookHeldIsNotStoredByALater
     const auto texts = BoxTexts();
     ASSERT_FALSE(texts.empty());
     EXPECT_TRUE(Begins(texts.back(), unlock ? kNotUnlocked : kNotLocked)) << texts.back();
+    // In the user's terms, as a save tells it, then the database's words.
+    EXPECT_NE(texts.back().find("\n\nAnother program is using the password book. Close that program, then try "
+                                "again.\n\n"),
+              std::string::npos)
+        << texts.back();
+    EXPECT_EQ(texts.back().find("The database said"), std::string::npos) << texts.back();
     EXPECT_NE(texts.back().find("database is locked"), std::string::npos) << texts.back();
     EXPECT_EQ(MenuItems(w), before);
     EXPECT_EQ(StoredLock().has_value(), unlock);
