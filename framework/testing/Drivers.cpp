@@ -378,6 +378,18 @@ void ClickCloseBox(Window& w) {
 bool IsOnScreen(Window& w) { return HostOf(w)->isVisible(); }
 
 int ClientHeightOnScreen(Window& w) { return w.impl().client->height(); }
+int ClientWidthOnScreen(Window& w) { return w.impl().client->width(); }
+
+void DragWindowSize(Window& w, int client_width, int client_height) {
+  QWidget* host = HostOf(w);
+  const QSize around = host->size() - w.impl().client->size();
+  // Qt keeps the window within its minimum and maximum sizes, the limits it
+  // hands the window manager as the window's size hints.
+  host->resize(QSize(client_width, client_height) + around);
+  ProcessEvents();
+}
+
+bool IsFullScreen(Window& w) { return HostOf(w)->isFullScreen(); }
 
 bool IsSeenOnScreen(Control& c) {
   QWidget* wd = W(c);

@@ -93,6 +93,11 @@ void ClickCloseBox(Window& w);
 bool IsOnScreen(Window& w);
 // Height of the window's client area as laid out on screen.
 int ClientHeightOnScreen(Window& w);
+int ClientWidthOnScreen(Window& w);
+// The user drags the window's edge until its client area would be that size;
+// the window system keeps the window within the limits the window gives it.
+void DragWindowSize(Window& w, int client_width, int client_height);
+bool IsFullScreen(Window& w);
 // Whether a control can be seen inside the window's client area (not cut off
 // by the bottom edge, and shown with all its parents).
 bool IsSeenOnScreen(Control& c);
