@@ -36,6 +36,9 @@ void OnBoxShown(std::function<void(const ShownBox&)> observer);
 void ChooseInNextContextMenu(const std::string& caption);
 // The captions of the last contextual menu shown.
 const std::vector<std::string>& LastContextMenuCaptions();
+// Called while each contextual menu that a test answers is up, before its
+// item is chosen.
+void OnContextMenuShown(std::function<void()> observer);
 // Right-clicks the control: a real context-menu event. False if nothing showed.
 bool OpenContextMenu(Control& c);
 
