@@ -67,7 +67,8 @@ void _Main() {
   }
   // The export's promise holds however the run ends: the main window's close
   // erases the clipboard, and so does an end that skipped it (the session
-  // asking the program to end, an error report).
+  // asking the program to end, an error report): the windows still there at
+  // shut-down are destroyed, not closed, and raise no Close event.
   if (Module1::ClearClipBoard == 1) fw::Clipboard().SetText("");
   // So does the promise of a right security answer: the lock is gone, also
   // when the run ended before the main window was activated.
@@ -76,7 +77,7 @@ void _Main() {
 
 void StaticFinalize() {
   ReleaseSounds();
-  fw::ReleaseAllWindows();
+  fw::DestroyAllWindows();
   MenuBar1::Release();
   Module1::Finalize();
 }

@@ -74,7 +74,7 @@ bool RuntimeIsUp() { return QApplication::instance() != nullptr; }
 
 int RuntimeExit() {
   Runtime& r = rt();
-  ReleaseAllWindows();
+  DestroyAllWindows();
   r.app.reset();
   audio::Shutdown();
   if (r.owns_qt && !seams::KeepRuntime()) {

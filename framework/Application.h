@@ -51,7 +51,9 @@ int ExitCode();
 // The report of an exception that no handler caught: a message box with its text.
 void UnhandledException(const std::string& what);
 
-// Shut-down: closes and releases every window still alive.
-void ReleaseAllWindows();
+// Shut-down: deletes every window still alive, newest first, without closing
+// it: no Close event runs, so what a window does as it closes is not done
+// here. A program that must have it done closes the window itself.
+void DestroyAllWindows();
 
 }  // namespace fw

@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -99,7 +101,21 @@ void RunOrWait(std::function<void()> fn) {
 }
 }  // namespace
 
+namespace {
+std::vector<std::function<void()>>& ModalLoopHooks() {
+  static auto* hooks = new std::vector<std::function<void()>>;
+  return *hooks;
+}
+}  // namespace
+
 namespace internal {
+void OnModalLoopStart(std::function<void()> hook) { ModalLoopHooks().push_back(std::move(hook)); }
+
+void ModalLoopStarting() {
+  // By index: a hook may register another.
+  for (size_t i = 0; i < ModalLoopHooks().size(); ++i) ModalLoopHooks()[i]();
+}
+
 bool HandlerRunning() {
   // The program's own event loop is level 1 (0 while tests drive the events).
   return yields_running > 0 || QThread::currentThread()->loopLevel() > 1;

@@ -15,6 +15,14 @@ void RunBetweenHandlers(std::function<void()> fn);
 // Whether a handler is running below this point: a yield is letting the
 // events in, or a message box or a menu runs its own event loop.
 bool HandlerRunning();
+
+// A modal loop (a message box, a contextual menu) runs for as long as the
+// user takes, while the handler that opened it waits. A service that must not
+// hold something that long (the database, a file's read lock) registers here,
+// once, what to let go of; every modal loop of the framework calls
+// ModalLoopStarting just before it starts, also when a test answers it.
+void OnModalLoopStart(std::function<void()> hook);
+void ModalLoopStarting();
 }  // namespace internal
 
 // Lets the event loop run pending events, at most about once every 5 ms, so

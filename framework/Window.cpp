@@ -101,8 +101,16 @@ void Window::SetSize(int w, int h) {
   impl_->height = h;
   impl_->ApplySize();
 }
-void Window::SetMinSize(int, int) {}
-void Window::SetMaxSize(int, int) {}
+void Window::SetMinSize(int w, int h) {
+  impl_->min_width = std::max(0, w);
+  impl_->min_height = std::max(0, h);
+  impl_->ApplySize();
+}
+void Window::SetMaxSize(int w, int h) {
+  impl_->max_width = std::clamp(w, 0, QWIDGETSIZE_MAX);
+  impl_->max_height = std::clamp(h, 0, QWIDGETSIZE_MAX);
+  impl_->ApplySize();
+}
 void Window::SetResizeable(bool on) {
   impl_->resizeable = on;
   impl_->ApplySize();
@@ -125,7 +133,10 @@ void Window::SetModal(bool on) {
   if (shown) host->show();
 }
 void Window::SetFullScreen(bool on) {
-  if (on) impl_->host->showFullScreen();
+  // The state alone: a hidden window takes it when it is shown.
+  QWidget* host = impl_->host;
+  const Qt::WindowStates state = host->windowState();
+  host->setWindowState(on ? state | Qt::WindowFullScreen : state & ~Qt::WindowFullScreen);
 }
 void Window::SetMenuBarVisible(bool on) {
   if (impl_->menu_bar_widget) impl_->menu_bar_widget->setVisible(on);
@@ -136,7 +147,7 @@ void Window::SetBackColor(bool has_back_color, unsigned rgb) {
   impl_->client->update();
 }
 void Window::SetPlacement(int code) { impl_->placement = code; }
-void Window::SetFrame(int) {}
+void Window::SetFrame(int) {}  // the platform's frame (Window.h)
 
 bool Window::Visible() const { return impl_->host->isVisible() || impl_->show_when_made; }
 

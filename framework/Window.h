@@ -58,13 +58,19 @@ class Window {
   // Window properties.
   void SetTitle(const std::string& title);
   std::string Title() const;
+  // The size of the client area, below the menu bar.
   int Width() const;
   int Height() const;
   void SetWidth(int w);
   void SetHeight(int h);
   void SetSize(int w, int h);
+  // The smallest and the largest the client area may be, whoever sizes it:
+  // the program's own sizes are kept within them, and so are the user's when
+  // the window is resizeable.
   void SetMinSize(int w, int h);
   void SetMaxSize(int w, int h);
+  // A resizeable window lets the user change its size (Width and Height then
+  // follow); otherwise only the program does.
   void SetResizeable(bool on);
   void SetCloseButton(bool on);
   bool HasCloseButton() const;
@@ -73,11 +79,16 @@ class Window {
   // A modal window takes all input while it is shown: no other window of the
   // program gets keys, clicks or menu shortcuts.
   void SetModal(bool on);
+  // Fills the screen, without the window system's frame; False brings the
+  // window back to its own size.
   void SetFullScreen(bool on);
   void SetMenuBarVisible(bool on);
   void SetBackColor(bool has_back_color, unsigned rgb);
   // 0: where the system puts it; 2: centred on the main screen.
   void SetPlacement(int code);
+  // The kind of window the code names is drawn by the window system as it
+  // draws every window here (its ordinary title bar and border, with the
+  // buttons set above): the look of each kind is left to the platform.
   void SetFrame(int code);
 
   // A window made visible before its Open event (by its Layout, as a window

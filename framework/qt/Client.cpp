@@ -1,11 +1,24 @@
 #include "framework/qt/Client.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "framework/qt/PictureImpl.h"
 #include "framework/qt/WindowImpl.h"
 
 namespace fw {
+
+QSize Client::sizeHint() const { return {window_.impl().width, window_.impl().height}; }
+
+void Client::resizeEvent(QResizeEvent* e) {
+  // The user resized a resizeable window: its size is now the window's.
+  Window::Impl& d = window_.impl();
+  if (d.resizeable && !d.sizing) {
+    d.width = e->size().width();
+    d.height = e->size().height();
+  }
+  QWidget::resizeEvent(e);
+}
 
 void Client::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/EventLoop.h"
 #include "framework/MenuItem.h"
 #include "framework/Seams.h"
 #include "framework/qt/QtText.h"
@@ -11,6 +12,8 @@
 namespace fw {
 
 MenuItem* PickContextItem(MenuItem& base, const QPoint& global) {
+  // The menu may stay open as long as the user likes.
+  internal::ModalLoopStarting();
   // A copy: the chooser may take itself away while it runs.
   if (const seams::ContextMenuChooser choose = seams::CurrentContextMenuChooser()) return choose(base);
   QMenu menu;

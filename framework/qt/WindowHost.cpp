@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 
 #include "framework/EventLoop.h"
-
+#include "framework/controls/PushButton.h"
+#include "framework/qt/ControlImpl.h"
 #include "framework/qt/QtText.h"
 #include "framework/qt/WindowImpl.h"
 
@@ -50,11 +52,27 @@ bool WindowHost::event(QEvent* e) {
 
 void WindowHost::keyPressEvent(QKeyEvent* e) {
   // A locked window takes the key and does nothing with it.
-  if (window_.Locked() || window_.Event_KeyDown(KeyText(e))) {
+  if (window_.Locked() || window_.Event_KeyDown(KeyText(e)) || PressButtonFor(e)) {
     e->accept();
     return;
   }
   QMainWindow::keyPressEvent(e);
+}
+
+bool WindowHost::PressButtonFor(const QKeyEvent* e) {
+  if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (!enter && e->key() != Qt::Key_Escape) return false;
+  for (Control* c : window_.Controls()) {
+    auto* button = dynamic_cast<PushButton*>(c);
+    if (!button || !(enter ? button->IsDefault() : button->IsCancel())) continue;
+    auto* widget = WidgetAs<QPushButton>(*button);
+    if (!widget->isVisible() || !widget->isEnabled()) continue;
+    // As a click: the bound handler runs unless the window is locked.
+    widget->click();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace fw

@@ -18,6 +18,10 @@ class WindowHost : public QMainWindow {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // Return and Enter press the default button, Esc the cancel button; false
+  // when the key is none of them or no such button can be pressed.
+  bool PressButtonFor(const QKeyEvent* e);
+
   Window& window_;
 };
 

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 
 #include "framework/MenuBar.h"
 #include "framework/qt/MenuCommands.h"
@@ -15,15 +16,27 @@ namespace fw {
 WindowHost* HostOf(const Window& w) { return w.impl().host; }
 
 void Window::Impl::ApplySize() {
-  client->setFixedSize(width, height);
+  width = std::clamp(width, min_width, std::max(min_width, max_width));
+  height = std::clamp(height, min_height, std::max(min_height, max_height));
+  const bool was_sizing = sizing;
+  sizing = true;
   if (resizeable) {
-    host->setMinimumSize(0, 0);
-    host->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The client follows the window's size (Client::resizeEvent); the window
+    // gets the client's limits with the menu bar added, which is what the
+    // window system lets the user drag it to.
+    client->updateGeometry();  // its size hint is the window's size
+    client->setMinimumSize(min_width, min_height);
+    client->setMaximumSize(std::max(min_width, max_width), std::max(min_height, max_height));
+    const QSize around = host->sizeHint() - QSize(width, height);
+    host->setMinimumSize(client->minimumSize() + around);
+    host->setMaximumSize((client->maximumSize() + around).boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
     host->resize(host->sizeHint());
   } else {
+    client->setFixedSize(width, height);
     host->setFixedSize(host->sizeHint());
+    host->adjustSize();
   }
-  host->adjustSize();
+  sizing = was_sizing;
   if (host->isVisible()) KeepOnScreen();
 }
 

@@ -24,7 +24,12 @@ struct Window::Impl {
   unsigned back_color = 0xFFFFFF;
   bool close_button = true;
   bool resizeable = false;
-  int width = 100, height = 100;
+  int width = 100, height = 100;  // the client area's
+  int min_width = 0, min_height = 0;
+  int max_width = QWIDGETSIZE_MAX, max_height = QWIDGETSIZE_MAX;
+  // True while ApplySize sizes the window: the client's sizes on the way are
+  // not the user's.
+  bool sizing = false;
   int placement = 0;
   bool placed = false;
   // A close asked for while the creation events ran, carried out after them.
@@ -41,6 +46,8 @@ struct Window::Impl {
   QMenuBar* menu_bar_widget = nullptr;
   int menu_observer = 0;
   std::vector<std::pair<QPointer<QAction>, MenuItem*>> actions;
+  // Sizes the window to its client size, kept within its limits; a
+  // resizeable window gets those limits for the user's resizing too.
   void ApplySize();
   void KeepOnScreen();
   // Changes a window flag; a shown window stays shown (Qt hides a window whose

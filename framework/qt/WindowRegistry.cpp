@@ -15,7 +15,7 @@ struct Entry {
   std::string class_name;
   std::unique_ptr<Window> window;
 };
-// Never destroyed at exit: windows must go before Qt does (ReleaseAllWindows).
+// Never destroyed at exit: windows must go before Qt does (DestroyAllWindows).
 std::vector<Entry>& live() {
   static auto* v = new std::vector<Entry>;
   return *v;
@@ -69,7 +69,7 @@ std::vector<Window*> AllWindows() {
   return v;
 }
 
-void ReleaseAllWindows() {
+void DestroyAllWindows() {
   // Newest first, so the main window goes last.
   while (!live().empty()) {
     std::unique_ptr<Window> w = std::move(live().back().window);

@@ -1,6 +1,6 @@
 #pragma once
 // The live windows by class name. Window.h and Application.h declare the
-// public side (GetImplicitWindow, AllWindows, ReleaseAllWindows).
+// public side (GetImplicitWindow, AllWindows, DestroyAllWindows).
 #include <string>
 
 namespace fw {

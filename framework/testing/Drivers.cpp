@@ -40,6 +40,7 @@ struct State {
   std::deque<int> answers;
   std::vector<ShownBox> boxes;
   std::function<void(const ShownBox&)> box_observer;
+  std::function<void()> context_menu_observer;
   bool context_choice_set = false;
   std::string context_choice;
   std::vector<std::string> context_captions;
@@ -102,6 +103,7 @@ MenuItem* ScriptedContextChoice(MenuItem& base) {
   s.context_choice.clear();
   // Unscripted, only the one menu that a choice was set for is answered here.
   if (!s.scripted) seams::SetContextMenuChooser(nullptr);
+  if (s.context_menu_observer) s.context_menu_observer();
   for (int i = 0; i < base.Count(); ++i)
     if (!want.empty() && base.Item(i)->Text() == want) return base.Item(i);
   return nullptr;
@@ -130,6 +132,7 @@ void ChooseInNextContextMenu(const std::string& caption) {
   seams::SetContextMenuChooser(ScriptedContextChoice);
 }
 const std::vector<std::string>& LastContextMenuCaptions() { return st().context_captions; }
+void OnContextMenuShown(std::function<void()> observer) { st().context_menu_observer = std::move(observer); }
 
 bool OpenContextMenu(Control& c) {
   QWidget* w = W(c);
@@ -378,6 +381,18 @@ void ClickCloseBox(Window& w) {
 bool IsOnScreen(Window& w) { return HostOf(w)->isVisible(); }
 
 int ClientHeightOnScreen(Window& w) { return w.impl().client->height(); }
+int ClientWidthOnScreen(Window& w) { return w.impl().client->width(); }
+
+void DragWindowSize(Window& w, int client_width, int client_height) {
+  QWidget* host = HostOf(w);
+  const QSize around = host->size() - w.impl().client->size();
+  // Qt keeps the window within its minimum and maximum sizes, the limits it
+  // hands the window manager as the window's size hints.
+  host->resize(QSize(client_width, client_height) + around);
+  ProcessEvents();
+}
+
+bool IsFullScreen(Window& w) { return HostOf(w)->isFullScreen(); }
 
 bool IsSeenOnScreen(Control& c) {
   QWidget* wd = W(c);

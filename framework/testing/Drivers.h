@@ -36,6 +36,9 @@ void OnBoxShown(std::function<void(const ShownBox&)> observer);
 void ChooseInNextContextMenu(const std::string& caption);
 // The captions of the last contextual menu shown.
 const std::vector<std::string>& LastContextMenuCaptions();
+// Called while each contextual menu that a test answers is up, before its
+// item is chosen.
+void OnContextMenuShown(std::function<void()> observer);
 // Right-clicks the control: a real context-menu event. False if nothing showed.
 bool OpenContextMenu(Control& c);
 
@@ -93,6 +96,11 @@ void ClickCloseBox(Window& w);
 bool IsOnScreen(Window& w);
 // Height of the window's client area as laid out on screen.
 int ClientHeightOnScreen(Window& w);
+int ClientWidthOnScreen(Window& w);
+// The user drags the window's edge until its client area would be that size;
+// the window system keeps the window within the limits the window gives it.
+void DragWindowSize(Window& w, int client_width, int client_height);
+bool IsFullScreen(Window& w);
 // Whether a control can be seen inside the window's client area (not cut off
 // by the bottom edge, and shown with all its parents).
 bool IsSeenOnScreen(Control& c);

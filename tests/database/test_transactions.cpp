@@ -2,13 +2,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 
+#include "framework/Controls.h"
+#include "framework/MenuItem.h"
 #include "framework/MsgBox.h"
+#include "framework/Window.h"
 #include "framework/database/DatabaseSeams.h"
 #include "framework/testing/Drivers.h"
 #include "tests/database/DatabaseFixture.h"
@@ -371,6 +377,72 @@ TEST_F(DatabaseTransactionTest, ASetLetsGoOfTheFileWhileABoxIsOpenAndWalksOnAfte
   EXPECT_EQ(standing->Field("Site").StringValue(), "b");
   standing->MoveNext();
   EXPECT_EQ(Walk(*standing), std::vector<Entry>(Letters("cde")));
+}
+
+// A field whose contextual menu offers one item.
+class MenuField : public fw::Window {
+ public:
+  void Layout() override {
+    SetTitle("Menu field");
+    SetSize(240, 60);
+    SetVisible(true);
+  }
+  void CreateControls() override {
+    auto& f = New<fw::TextField>("Field");
+    f.SetPosition(10, 10, 200, 24);
+    f.ConstructContextualMenu = [](fw::TextField&, fw::MenuItem& base, int, int) {
+      base.Append(std::make_unique<fw::MenuItem>("Copy"));
+      return true;
+    };
+  }
+  fw::TextField& Field() { return Find<fw::TextField>("Field"); }
+};
+
+// So may a contextual menu, whether a test answers it or the user picks from
+// a real popup (here: Esc, once another program has written meanwhile).
+TEST_F(DatabaseTransactionTest, ASetLetsGoOfTheFileWhileAContextualMenuIsOpen) {
+  auto first = CreateBook(Letters("abcd"));
+  auto standing = first->SQLSelect("select * from PassData");
+  standing->MoveNext();  // on "b"
+  auto* w = new MenuField();
+  fw::Window::Construct(w, "MenuField.MenuField");
+  fw::testing::ProcessEvents();
+  fw::seams::SetDatabaseLockWait(std::chrono::milliseconds(200));
+  std::string written_meanwhile;
+  const auto write = [&](const char* site) {
+    auto other = Open();
+    other->InsertRecord("PassData", RecordOf(Letters(site)[0]));
+    other->Commit();
+    written_meanwhile = other->Error() ? other->ErrorMessage() : "";
+  };
+
+  written_meanwhile = "the menu was not shown";
+  fw::testing::OnContextMenuShown([&] { write("e"); });
+  fw::testing::ChooseInNextContextMenu("");
+  EXPECT_TRUE(fw::testing::OpenContextMenu(w->Field()));
+  fw::testing::OnContextMenuShown(nullptr);
+  EXPECT_EQ(written_meanwhile, "") << "answered by the test";
+
+  written_meanwhile = "the popup was not shown";
+  fw::testing::UseScriptedMessageBoxes(false);
+  std::function<void()> user = [&] {
+    auto* popup = QApplication::activePopupWidget();
+    if (!popup) {
+      QTimer::singleShot(5, user);
+      return;
+    }
+    write("f");
+    QTest::keyClick(popup, Qt::Key_Escape);
+  };
+  QTimer::singleShot(0, user);
+  fw::testing::OpenContextMenu(w->Field());
+  fw::testing::UseScriptedMessageBoxes(true);
+  EXPECT_EQ(written_meanwhile, "") << "a real popup";
+
+  fw::seams::SetDatabaseLockWait(std::chrono::milliseconds(0));
+  EXPECT_EQ(standing->Field("Site").StringValue(), "b");
+  standing->MoveNext();
+  EXPECT_EQ(Walk(*standing), std::vector<Entry>(Letters("cdef")));
 }
 
 // What another program does to the rows while a box is open and the set has

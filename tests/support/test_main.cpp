@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   fw::testing::KeepRuntimeAlive(true);
   fw::testing::RecordEvents(true);
   const int rc = RUN_ALL_TESTS();
-  fw::ReleaseAllWindows();
+  fw::DestroyAllWindows();
   if (!getenv("KESTRION_KEEP_TEST_HOME")) {
     std::error_code ec;
     std::filesystem::remove_all(h, ec);

@@ -75,6 +75,11 @@ std::chrono::milliseconds Connection::LockWait() { return lock_wait; }
 
 std::shared_ptr<Connection> Connection::Open(const std::string& path, std::shared_ptr<WaitState> wait, Failure* why,
                                              const std::string& opened_as) {
+  // A message box or a contextual menu may stay open as long as the user
+  // likes: the record sets let go of their read locks meanwhile, so that
+  // other programs can write (RecordSetData::Park).
+  static const bool parks_in_modal_loops = (internal::OnModalLoopStart([] { ParkRecordSets(); }), true);
+  (void)parks_in_modal_loops;
   ConnectionHandle handle = OpenHandle(opened_as.empty() ? path : opened_as, wait.get(), why);
   if (!handle) return nullptr;
   std::shared_ptr<Connection> c(new Connection);

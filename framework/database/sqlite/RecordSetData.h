@@ -11,9 +11,9 @@
 //
 // A statement standing on a row holds the file's read lock. The set lets go
 // of it (it parks: the row it stands on is kept, the statement is reset) when
-// a modal box opens, for as long as the user may take, and when a write of
-// its own connection needs the write lock while another connection writes
-// (SQLite refuses to raise a read lock to a write lock then, since each would
+// a modal loop starts (a message box, a contextual menu), for as long as the
+// user may take, and when a write of its own connection needs the write lock
+// while another connection writes (SQLite refuses to raise a read lock to a write lock then, since each would
 // wait for the other). The next move runs the statement again up to the row
 // it stood on, found by its rowid where it has one (another program may have
 // added or removed rows before it meanwhile), and goes on from there.
