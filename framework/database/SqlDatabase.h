@@ -63,7 +63,9 @@ class SqlDatabase {
   void Commit();
   // Undoes the writes since the last Commit, a refused one among them: the
   // file stays as the last Commit left it, and the next Commit has nothing of
-  // them to tell.
+  // them to tell. A record set standing on a row reads it again as the file
+  // then holds it at its next use (a read, a move, Update, DeleteRecord);
+  // until then it holds no lock on the file.
   void Rollback();
 
   // Looks over the whole file for damage, as SQLite's integrity check does,
