@@ -8,7 +8,9 @@
 // the program starts from. Every stretch without the event loop that held
 // more than 16 ms of the main thread's CPU time is listed after the table with
 // where that time went (the commonest stacks sampled in it), so that it can be
-// traced.
+// traced, and how much of it the samples account for: on a virtual machine the
+// thread's CPU clock also runs while the host holds the processor, which the
+// samples, one per tick of the kernel while the thread runs, do not see.
 //
 //   bench_entries [runs] [sizes...]     e.g. bench_entries 5 10000 100000 200000
 //
@@ -199,8 +201,11 @@ int Child(int fd, int runs, int rows, const std::string& last) {
   return 0;
 }
 
-// The stretches traced, as lines to print after the table.
+// The stretches traced, as lines to print after the table, and the most CPU
+// time the samples of one of them account for.
 std::vector<std::string> traced;
+double most_sampled = 0;
+std::string most_sampled_where = "none";
 
 std::map<int, bench::Paired> RunChild(const char* self, const std::string& home, int runs, int rows,
                                       const std::string& last) {
@@ -220,6 +225,15 @@ std::map<int, bench::Paired> RunChild(const char* self, const std::string& home,
       std::snprintf(head, sizeof head, "%6d %-10s run %d: gap %6.1f ms, cpu %6.1f ms: ", rows,
                     op >= 0 && op < static_cast<int>(std::size(kOps)) ? kOps[op] : "?", run + 1, gap, cpu_gap);
       traced.push_back(head + line.substr(static_cast<std::size_t>(at)));
+      const std::size_t mark = line.find(" ms sampled");
+      const std::size_t from = line.rfind(' ', mark == std::string::npos ? 0 : mark - 1);
+      if (mark != std::string::npos && from != std::string::npos) {
+        const double sampled = std::atof(line.c_str() + from + 1);
+        if (sampled > most_sampled) {
+          most_sampled = sampled;
+          most_sampled_where = head;
+        }
+      }
     } else if (line.compare(0, 5, "error") == 0) {
       std::printf("%s\n", line.c_str());
     }
@@ -290,5 +304,8 @@ int main(int argc, char** argv) {
   std::printf("stretches without the event loop over %.0f ms of main-thread CPU time, and where it went:%s\n",
               kTracedCpuMs, traced.empty() ? " none" : "");
   for (const std::string& line : traced) std::printf("  %s\n", line.c_str());
+  if (!traced.empty())
+    std::printf("the most main-thread CPU time the samples of one stretch account for: %.1f ms (%s)\n", most_sampled,
+                most_sampled_where.c_str());
   return 0;
 }

@@ -178,7 +178,29 @@ std::string StackSampler::Describe(double from_ms, double to_ms, int stacks) con
     const Sample& s = ring[i % kRing];
     if (s.cpu_ms > from_ms && s.cpu_ms <= to_ms && s.depth > kHandlerFrames) in.push_back(&s);
   }
-  if (in.empty()) return "";
+  // The thread's CPU clock also runs while the virtual processor it is on is
+  // held by the host: a step of the clock with no tick of the kernel in it.
+  // Running, the thread is sampled at each tick; the steps between samples
+  // longer than two ticks are taken out of what the samples account for.
+  std::vector<double> ticks;
+  for (std::size_t i = (n > kRing ? n - kRing : 0) + 1; i < n; ++i) {
+    const double step = ring[i % kRing].cpu_ms - ring[(i - 1) % kRing].cpu_ms;
+    if (step > 0 && step < 50) ticks.push_back(step);
+  }
+  double tick = 4;
+  if (!ticks.empty()) {
+    std::nth_element(ticks.begin(), ticks.begin() + static_cast<std::ptrdiff_t>(ticks.size() / 2), ticks.end());
+    tick = ticks[ticks.size() / 2];
+  }
+  double sampled = 0, at = from_ms;
+  for (const Sample* s : in) {
+    sampled += std::min(s->cpu_ms - at, 2 * tick);
+    at = s->cpu_ms;
+  }
+  sampled += std::min(to_ms - at, 2 * tick);
+  char head[160];
+  std::snprintf(head, sizeof head, "%zu samples, a tick %.1f ms: %.1f ms sampled", in.size(), tick, sampled);
+  if (in.empty()) return head;
   std::set<void*> pcs;
   for (const Sample* s : in)
     for (int f = kHandlerFrames; f < s->depth; ++f) pcs.insert(s->pc[f]);
@@ -202,7 +224,7 @@ std::string StackSampler::Describe(double from_ms, double to_ms, int stacks) con
   std::vector<std::pair<int, std::string>> order;
   for (const auto& [stack, times] : count) order.emplace_back(times, stack);
   std::sort(order.rbegin(), order.rend());
-  std::string out = std::to_string(in.size()) + " samples:";
+  std::string out = std::string(head) + ":";
   for (int i = 0; i < stacks && i < static_cast<int>(order.size()); ++i) {
     out += (i ? "; " : " ") + std::to_string(100 * order[i].first / static_cast<int>(in.size())) + "% " +
            order[i].second;

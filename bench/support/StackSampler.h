@@ -19,9 +19,12 @@ class StackSampler {
 
   bool Running() const { return timer_ok_; }
   // Where the samples taken while the thread's CPU time (ThreadCpuMs) went
-  // from `from_ms` to `to_ms` were: the commonest stacks, each as the
-  // program's own frames, innermost first, after the leaf function, with its
-  // share of the samples; "" when none was taken.
+  // from `from_ms` to `to_ms` were: how many, how much of that time they
+  // account for (the thread's CPU clock also runs while a virtual machine's
+  // host holds the processor: a step between two samples longer than two
+  // ticks of the kernel counts as two ticks), then the commonest stacks, each
+  // as the program's own frames, innermost first, after the leaf function,
+  // with its share of the samples.
   std::string Describe(double from_ms, double to_ms, int stacks = 2) const;
 
  private:
