@@ -5,7 +5,12 @@
 // without running meanwhile or while it then drew the result, and the
 // resident memory after it. Each size runs in a child process of its own,
 // with its own home, as a user's run would; an empty book gives the memory
-// the program starts from.
+// the program starts from. Every stretch without the event loop that held
+// more than 16 ms of the main thread's CPU time is listed after the table with
+// where that time went (the commonest stacks sampled in it), so that it can be
+// traced, and how much of it the samples account for: on a virtual machine the
+// thread's CPU clock also runs while the host holds the processor, which the
+// samples, one per tick of the kernel while the thread runs, do not see.
 //
 //   bench_entries [runs] [sizes...]     e.g. bench_entries 5 10000 100000 200000
 //
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "bench/support/BenchKit.h"
+#include "bench/support/StackSampler.h"
 #include "app/Module1.h"
 #include "book/Window1.h"
 #include "framework/Controls.h"
@@ -45,6 +51,9 @@ namespace ft = fw::testing;
 const char* const kOps[] = {"find one", "find all",  "show all", "click last", "save dup",
                             "save new", "update",    "lock scan", "export"};
 constexpr int kShowAll = 2;
+// A stretch without the event loop that holds more main-thread CPU time than
+// a frame at 60 Hz is traced.
+constexpr double kTracedCpuMs = 16;
 
 // Every name holds ";", and its number once; nothing else holds either.
 std::string SiteOf(std::mt19937& rng, int i) {
@@ -70,7 +79,8 @@ void Retype(kestrion::Window1& w, fw::TextControl& field, const std::string& tex
 // In the child: the program up as at start, then each operation `runs` times,
 // each right after a sqlite3 read of the same file. Writes one line per
 // measurement: "<op index> <ms> <sqlite3 ms> <gap ms> <CPU gap ms> <resident MB>", or
-// "error <text>". An empty book runs Show All alone.
+// "error <text>", and for each stretch traced "slow <op index> <run> <gap ms>
+// <CPU gap ms> <where>". An empty book runs Show All alone.
 int Child(int fd, int runs, int rows, const std::string& last) {
   kestrion::Window1& w = bench::BringUpProgram();
   const std::string file = bench::BookFile(std::getenv("HOME"));
@@ -79,6 +89,9 @@ int Child(int fd, int runs, int rows, const std::string& last) {
   // between its ticks are the times the window could not have answered.
   bench::LoopProbe probe(bench::LoopProbe::Kind::kQueuedCall);
   probe.Start();
+  const bench::StackSampler sampler;
+  if (!sampler.Running()) dprintf(fd, "error the stack sampler could not start\n");
+  int run = 0;
 
   auto measure = [&](int op, const std::function<void()>& prepare, const std::function<void()>& act,
                      const std::function<bool()>& check) {
@@ -97,6 +110,12 @@ int Child(int fd, int runs, int rows, const std::string& last) {
     for (int i = 0; i < 3; ++i) ft::ProcessEvents();
     probe.Mark();
     const double gap = probe.LongestGapMs(), cpu_gap = probe.LongestCpuGapMs();
+    const std::vector<double>& cpu = probe.CpuMarks();
+    for (std::size_t i = 1; i < cpu.size(); ++i) {
+      if (cpu[i] - cpu[i - 1] <= kTracedCpuMs) continue;
+      dprintf(fd, "slow %d %d %.1f %.1f %s\n", op, run, Ms(probe.Marks()[i] - probe.Marks()[i - 1]),
+              cpu[i] - cpu[i - 1], sampler.Describe(cpu[i - 1], cpu[i]).c_str());
+    }
     bench::IdleFor(50);
     if (!check()) {
       dprintf(fd, "error %s\n", kOps[op]);
@@ -112,7 +131,7 @@ int Child(int fd, int runs, int rows, const std::string& last) {
         [&] { return w.Height() == 385 && w.Listbox1().ListCount() >= rows; });
   };
   if (rows == 0) {
-    for (int run = 0; run < runs; ++run)
+    for (; run < runs; ++run)
       if (!show_all()) return 1;
     bench::TearDownProgram();
     return 0;
@@ -120,7 +139,7 @@ int Child(int fd, int runs, int rows, const std::string& last) {
   const std::string last_number = last.substr(last.size() - 9);  // " 0099999;"
   int added = 0;
 
-  for (int run = 0; run < runs; ++run) {
+  for (; run < runs; ++run) {
     bool ok = true;
     // find one: the search text typed, then Return.
     ok = ok && measure(
@@ -182,6 +201,12 @@ int Child(int fd, int runs, int rows, const std::string& last) {
   return 0;
 }
 
+// The stretches traced, as lines to print after the table, and the most CPU
+// time the samples of one of them account for.
+std::vector<std::string> traced;
+double most_sampled = 0;
+std::string most_sampled_where = "none";
+
 std::map<int, bench::Paired> RunChild(const char* self, const std::string& home, int runs, int rows,
                                       const std::string& last) {
   bench::ChildOptions options;
@@ -194,6 +219,21 @@ std::map<int, bench::Paired> RunChild(const char* self, const std::string& home,
     double ms = 0, floor = 0, gap = 0, cpu_gap = 0, rss = 0;
     if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %lf", &op, &ms, &floor, &gap, &cpu_gap, &rss) == 6) {
       figures[op].Add(ms, floor, gap, cpu_gap, rss);
+    } else if (int run = 0, at = 0; std::sscanf(line.c_str(), "slow %d %d %lf %lf %n", &op, &run, &gap, &cpu_gap,
+                                                &at) == 4) {
+      char head[96];
+      std::snprintf(head, sizeof head, "%6d %-10s run %d: gap %6.1f ms, cpu %6.1f ms: ", rows,
+                    op >= 0 && op < static_cast<int>(std::size(kOps)) ? kOps[op] : "?", run + 1, gap, cpu_gap);
+      traced.push_back(head + line.substr(static_cast<std::size_t>(at)));
+      const std::size_t mark = line.find(" ms sampled");
+      const std::size_t from = line.rfind(' ', mark == std::string::npos ? 0 : mark - 1);
+      if (mark != std::string::npos && from != std::string::npos) {
+        const double sampled = std::atof(line.c_str() + from + 1);
+        if (sampled > most_sampled) {
+          most_sampled = sampled;
+          most_sampled_where = head;
+        }
+      }
     } else if (line.compare(0, 5, "error") == 0) {
       std::printf("%s\n", line.c_str());
     }
@@ -261,5 +301,11 @@ int main(int argc, char** argv) {
     const double rss = all[rows][kShowAll].MostRssMb();
     std::printf("  after Show All at %d entries: %.1f MB, the empty book + %.1f MB\n", rows, rss, rss - empty_rss);
   }
+  std::printf("stretches without the event loop over %.0f ms of main-thread CPU time, and where it went:%s\n",
+              kTracedCpuMs, traced.empty() ? " none" : "");
+  for (const std::string& line : traced) std::printf("  %s\n", line.c_str());
+  if (!traced.empty())
+    std::printf("the most main-thread CPU time the samples of one stretch account for: %.1f ms (%s)\n", most_sampled,
+                most_sampled_where.c_str());
   return 0;
 }

@@ -44,7 +44,9 @@ class SliceTimer {
       started_ = false;
       lock.unlock();
       std::this_thread::sleep_for(kSlice);
-      internal::yield_due.store(true, std::memory_order_relaxed);
+      // Woken late, it may find that a yield by the clock has run the events
+      // meanwhile: the slice then counts from that run (Start came again).
+      if (internal::SliceOver()) internal::yield_due.store(true, std::memory_order_relaxed);
       lock.lock();
     }
   }
@@ -131,6 +133,18 @@ void RunBetweenHandlers(std::function<void()> fn) {
 // a flag that a helper thread raises, rather than a clock read on every call.
 // The first yield of a run lets the events in at once.
 std::atomic<bool> yield_due{true};
+std::atomic<unsigned> yield_calls{0};
+
+namespace {
+// When the events last ran, in the steady clock's ticks; 0 before the first time.
+std::atomic<std::chrono::steady_clock::rep> events_ran{0};
+}  // namespace
+
+bool SliceOver() {
+  const auto last = std::chrono::steady_clock::time_point(
+      std::chrono::steady_clock::duration(events_ran.load(std::memory_order_relaxed)));
+  return std::chrono::steady_clock::now() - last >= kSlice;
+}
 
 void RunPendingEvents() {
   yield_due.store(false, std::memory_order_relaxed);
@@ -146,6 +160,7 @@ void RunPendingEvents() {
   }
   // The slice counts from the end of the events, so a loop still gets its
   // share when painting is slow.
+  events_ran.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
   Timer().Start();
 }
 }  // namespace internal

@@ -7,6 +7,10 @@ namespace fw {
 namespace internal {
 // Raised once a slice has passed since the events last ran.
 extern std::atomic<bool> yield_due;
+// Calls of Yield while the flag was down; every so many the clock is read.
+extern std::atomic<unsigned> yield_calls;
+// Whether a slice has passed since the events last ran, by the clock.
+bool SliceOver();
 void RunPendingEvents();
 // Runs `fn` on the user-interface thread once no handler is running: not
 // while a yield lets the events run, nor inside the event loop of a message
@@ -32,9 +36,17 @@ void ModalLoopStarting();
 // cannot start a command in the middle of another one. Timers, posted events
 // and activation do run during a yield; a close from the window system waits,
 // like the input, for the running handler to return.
-// Loops call it once per character, so between slices it is one flag test.
+// Loops call it once per character, so between slices it is one flag test,
+// and a count: a helper thread raises the flag, but on a busy machine it may
+// wake tens of milliseconds late, so every 256th call reads the clock too.
 inline void Yield() {
-  if (internal::yield_due.load(std::memory_order_relaxed)) internal::RunPendingEvents();
+  if (internal::yield_due.load(std::memory_order_relaxed)) {
+    internal::RunPendingEvents();
+    return;
+  }
+  const unsigned calls = internal::yield_calls.load(std::memory_order_relaxed) + 1;
+  internal::yield_calls.store(calls, std::memory_order_relaxed);
+  if ((calls & 255u) == 0 && internal::SliceOver()) internal::RunPendingEvents();
 }
 
 }  // namespace fw

@@ -154,6 +154,8 @@ class LoopProbe {
   void Clear();
   void Mark(Clock::time_point at = Clock::now());
   const std::vector<Clock::time_point>& Marks() const;
+  // The main thread's CPU time (ThreadCpuMs) at each mark.
+  const std::vector<double>& CpuMarks() const { return cpu_marks_; }
   double LongestGapMs() const;
   // The same in the main thread's CPU time: the longest stretch of work
   // between two runs of the loop, whatever else the machine was doing (on a

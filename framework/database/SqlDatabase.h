@@ -66,7 +66,9 @@ class SqlDatabase {
   void Commit();
   // Undoes the writes since the last Commit, a refused one among them: the
   // file stays as the last Commit left it, and the next Commit has nothing of
-  // them to tell.
+  // them to tell. A record set standing on a row reads it again as the file
+  // then holds it at its next use (a read, a move, Update, DeleteRecord);
+  // until then it holds no lock on the file.
   void Rollback();
   // A transaction is open: writes since the last Commit are pending, or a
   // caller's own BEGIN holds. False while the database waits, when it may not

@@ -135,6 +135,68 @@ TEST_F(DatabaseTransactionTest, ASetStandingOnARowThroughARollbackShowsTheRowAsT
   }
 }
 
+// Through a Rollback, a set standing on a row holds no lock on the file until
+// it is used again: another program writes meanwhile, and the set's next use
+// (a read, a move, an update, a deletion) finds the row as that write left it,
+// and the walk goes on from it to the rows written meanwhile.
+TEST_F(DatabaseTransactionTest, ASetStandingOnARowThroughARollbackLetsOthersWriteUntilItIsUsedAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(fw::RecordSet&)> use;
+    const char* password;      // of "b" afterwards, in the file ("" when gone)
+    const char* rest;          // the walk from the next row on
+  };
+  const Case cases[] = {
+      {"a read",
+       [](fw::RecordSet& rs) {
+         EXPECT_EQ(rs.Field("Site").StringValue(), "b");
+         EXPECT_EQ(rs.Field("PassWord").StringValue(), "elsewhere");
+       },
+       "elsewhere", "cde"},
+      {"a move", [](fw::RecordSet&) {}, "elsewhere", "cde"},
+      {"an update",
+       [](fw::RecordSet& rs) {
+         rs.Edit();
+         rs.Field("Notes").SetStringValue("mine");
+         rs.Update();
+         EXPECT_EQ(rs.Field("PassWord").StringValue(), "elsewhere");
+       },
+       "elsewhere", "cde"},
+      {"a deletion", [](fw::RecordSet& rs) { rs.DeleteRecord(); }, "", "cde"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path_);
+    auto db = CreateBook(Letters("abcd"));
+    auto rs = db->SQLSelect("select * from PassData order by Site");
+    rs->MoveNext();  // on "b"
+    db->SQLExecute("UPDATE PassData SET PassWord = 'undone'");
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    db->Rollback();
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+
+    fw::seams::SetDatabaseLockWait(std::chrono::milliseconds(200));
+    auto other = Open();
+    other->SQLExecute("UPDATE PassData SET PassWord = 'elsewhere' WHERE Site = 'b'");
+    other->InsertRecord("PassData", RecordOf(Letters("e")[0]));
+    other->Commit();
+    fw::seams::SetDatabaseLockWait(std::chrono::milliseconds(0));
+    EXPECT_FALSE(other->Error()) << other->ErrorMessage();
+    other.reset();
+
+    c.use(*rs);
+    EXPECT_FALSE(db->Error()) << db->ErrorMessage();
+    rs->MoveNext();
+    std::string rest;
+    for (const Entry& e : Walk(*rs)) rest += e.site;
+    EXPECT_EQ(rest, c.rest);
+    db->Commit();
+    EXPECT_FALSE(db->Error()) << db->ErrorMessage();
+    auto check = db->SQLSelect("select * from PassData where Site = 'b'");
+    EXPECT_EQ(check->Eof() ? "" : check->Field("PassWord").StringValue(), c.password);
+  }
+}
+
 // A caller tests the flag after Commit: a refused write since the last Commit
 // must still show there, also when Commit itself had nothing to do.
 TEST_F(DatabaseTransactionTest, CommitReportsAWriteRefusedSinceTheLastCommit) {

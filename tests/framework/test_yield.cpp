@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "framework/Controls.h"
 #include "framework/EventLoop.h"
@@ -146,6 +147,23 @@ TEST(Yield, EventsRunWithinASliceWhateverAStepCosts) {
     // A slice is 5 ms plus at most one tick of the kernel's clock (up to 10 ms).
     EXPECT_LE(steps * step, std::chrono::milliseconds(20)) << steps << " steps";
   }
+}
+
+// A helper thread marks the end of a slice, and on a busy machine it may wake
+// tens of milliseconds late: a loop that yields often lets the events in once
+// the slice has passed by the clock, the mark still not come.
+TEST(Yield, EventsRunOnceTheSliceHasPassedThoughItsMarkComesLate) {
+  fw::internal::RunPendingEvents();  // a slice starts
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(12));
+  int calls = 0;
+  while (!ran && calls < 256) {
+    fw::internal::yield_due.store(false);  // the helper has not woken yet
+    fw::Yield();
+    ++calls;
+  }
+  EXPECT_TRUE(ran) << calls << " calls";
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ void RecordSetData::LetGoOfStatement() {
   reader_.reset();
   parked_ = false;
   unreset_ = false;
+  reread_ = false;
   kept_.clear();
 }
 
@@ -83,13 +84,14 @@ int RecordSetData::ColumnIndex(const std::string& name) const {
   return -1;
 }
 
-std::string RecordSetData::Value(int column) const {
+std::string RecordSetData::Value(int column) {
   std::string text;
   ValueInto(column, text);
   return text;
 }
 
-void RecordSetData::ValueInto(int column, std::string& text) const {
+void RecordSetData::ValueInto(int column, std::string& text) {
+  Settle();
   text.clear();
   if (column < 0 || !AtRow()) return;
   for (const auto& w : written_) {
@@ -216,7 +218,20 @@ void RecordSetData::NoteRowid() {
 // in the gap it leaves.
 void RecordSetData::Reread() {
   if (!parked_ || !Stepping()) return;
-  written_.clear();
+  written_.clear();  // what the set wrote was undone
+  reread_ = true;
+}
+
+void RecordSetData::Settle() {
+  // Never from inside the connection's own wait: the kept row shows meanwhile.
+  if (!reread_ || !Stepping() || !conn || conn->Waiting()) return;
+  reread_ = false;
+  if (conn->reading_db() != prepared_on_) {
+    LetGoOfStatement();
+    Ended();
+    outcome->Fail("The record set's database was closed while its rows were read.");
+    return;
+  }
   const bool by_rowid = has_rowid_;
   const int64_t rowid = rowid_;
   if (!Resume() || place_ == Place::kEnd) return;
@@ -291,6 +306,7 @@ bool RecordSetData::Advance() {
 
 void RecordSetData::MoveFirst() {
   if (closed) return;
+  reread_ = false;  // it runs again from the start anyway
   if (!Stepping()) {
     if (held_rows_ == 0) return;
     held_at_ = 0;
@@ -312,6 +328,7 @@ void RecordSetData::MoveFirst() {
 }
 
 void RecordSetData::MoveNext() {
+  Settle();
   if (place_ == Place::kGap) {
     place_ = Place::kRow;  // onto the row that followed the deleted one, read already
     return;
@@ -391,6 +408,7 @@ void RecordSetData::Update() {
   if (RefusedWhileWaiting()) return;
   outcome->Ok();
   Outcome::WriteScope write(*outcome);
+  Settle();
   if (!editing) return;
   editing = false;
   std::vector<std::pair<int, std::string>> set = std::move(pending);
@@ -458,6 +476,7 @@ void RecordSetData::Delete() {
   if (RefusedWhileWaiting()) return;
   outcome->Ok();
   Outcome::WriteScope write(*outcome);
+  Settle();
   if (!AtRow()) return;
   if (!CanChange()) return;
   if (!has_rowid_) {

@@ -72,10 +72,12 @@ class RecordSetData {
   // By name, letter case ignored; -1 when there is no such column.
   int ColumnIndex(const std::string& name) const;
 
-  bool Eof() const { return place_ == Place::kEnd; }
-  bool AtRow() const { return place_ == Place::kRow; }
-  std::string Value(int column) const;
-  void ValueInto(int column, std::string& text) const;
+  bool Eof() {
+    Settle();
+    return place_ == Place::kEnd;
+  }
+  std::string Value(int column);
+  void ValueInto(int column, std::string& text);
   void SetPending(int column, const std::string& value);
 
   void MoveFirst();
@@ -88,8 +90,12 @@ class RecordSetData {
 
   // Lets go of the read lock, keeping the row (above). True when it held one.
   bool Park();
-  // After a Rollback, a parked set reads its row again as the file now holds
-  // it (the undone writes may have changed or added it).
+  // After a Rollback, a parked set reads its row again as the file holds it
+  // (the undone writes may have changed or added it): on its next use, not
+  // now. Finding the row again steps the statement over every row before it,
+  // which the Rollback of a save that stopped at the end of a large table
+  // would otherwise pay for while the window waits, though the save never
+  // reads the set again. Until then the set stays parked and holds no lock.
   void Reread();
 
  private:
@@ -97,6 +103,9 @@ class RecordSetData {
   // goes on to the row that followed, which the statement already stands on.
   enum class Place { kRow, kGap, kEnd };
 
+  bool AtRow() const { return place_ == Place::kRow; }
+  // The read again that a Rollback left for the next use (Reread).
+  void Settle();
   bool RefusedWhileWaiting();
   bool Connected();
   bool CanChange();
@@ -140,6 +149,8 @@ class RecordSetData {
   std::vector<std::string> kept_;
   // Ended by a move refused during a wait, its statement not yet reset.
   bool unreset_ = false;
+  // Parked through a Rollback: its row is read again on the next use.
+  bool reread_ = false;
   // Values this set wrote into the row it stands on, shown in place of what
   // the statement read.
   std::vector<std::pair<int, std::string>> written_;
