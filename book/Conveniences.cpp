@@ -138,7 +138,7 @@ void Window1::WebAddress_GotFocus(fw::TextField&) { WebAddress().SetSelStart(fw:
 // Help shows the guide as it stands: whether a newly made one plays its
 // music follows NoPlay, which Help leaves alone.
 void Window1::BevelButton2_Action(fw::BevelButton&) {
-  Window1::Instance().SetVisible(false);
+  SetVisible(false);
   Window2::Instance().SetVisible(true);
 }
 

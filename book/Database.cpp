@@ -128,11 +128,11 @@ void Window1::Event_Open() {
   // that takes longer than the whole start. The user hears of damage as soon
   // as it is found, before typing in work that could not be stored; from then
   // on nothing is written into the file, so that it stays as it is for its
-  // repair.
-  PassDataBase->CheckForDamage([](const std::string& damage) {
+  // repair. The verdict never comes once the database is gone, and the
+  // window's database goes no later than the window.
+  PassDataBase->CheckForDamage([this](const std::string& damage) {
     if (damage.empty()) return;
-    Window1& w = Window1::Instance();
-    w.AttentionSound();
+    AttentionSound();
     fw::MsgBox(DamagedBook(damage));
   });
 

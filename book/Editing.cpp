@@ -108,8 +108,8 @@ bool Filtered(const std::string& key) { return fw::Asc(key) > 127; }
 bool SavedOrDropped(Window1& w) {
   if (!w.SaveButton().Enabled()) return true;
   w.AttentionSound();
-  Window1::Instance().SetHeight(kSearchHeight);
-  Window1::Instance().Show();
+  w.SetHeight(kSearchHeight);
+  w.Show();
   if (fw::MsgBox("Do you wish to save the changes you made?", 36, "") != 6) return true;
   w.SaveButtonAction();
   // A stored entry leaves the search view with the button disabled; any
@@ -117,7 +117,7 @@ bool SavedOrDropped(Window1& w) {
   if (!w.SaveButton().Enabled()) return true;
   w.Listbox1().SetVisible(false);
   w.RoundRectangle2().SetVisible(true);
-  Window1::Instance().SetHeight(kEntryHeight);
+  w.SetHeight(kEntryHeight);
   return false;
 }
 }  // namespace
@@ -127,7 +127,7 @@ void Window1::SaveButton_Action(fw::PushButton&) { SaveButtonAction(); }
 
 void Window1::DeleteButton_Action(fw::PushButton&) {
   AttentionSound();
-  Window1::Instance().SetVisible(false);
+  SetVisible(false);
   if (fw::MsgBox("Are you sure you want to delete this record?", 36, "") == 6) {
     if (auto poof = _x_PoofSound::PoofSound()) {
       poof->SetVolume(15);
@@ -135,7 +135,7 @@ void Window1::DeleteButton_Action(fw::PushButton&) {
     }
     DeleteRecord();
   }
-  Window1::Instance().SetVisible(true);
+  SetVisible(true);
 }
 
 void Window1::CloseButton_Action(fw::PushButton&) {
@@ -145,8 +145,8 @@ void Window1::CloseButton_Action(fw::PushButton&) {
 
 void Window1::WebSystem_TextChange(fw::TextField&) {
   EnableSave(*this);
-  Window1::Instance().Show();
-  Window1::Instance().Refresh(true);
+  Show();
+  Refresh(true);
   // The lock row: only its password may be changed here.
   const bool lock = fw::Equals(WebSystem().Text(), kLockKey);
   WebSystem().SetEnabled(!lock);

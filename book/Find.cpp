@@ -44,7 +44,7 @@ void FillFields(Window1& w, fw::RecordSet& rs) {
 
 void ShowList(Window1& w) {
   w.RoundRectangle2().SetVisible(false);
-  Window1::Instance().SetHeight(kListHeight);
+  w.SetHeight(kListHeight);
 }
 }  // namespace
 

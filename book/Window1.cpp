@@ -232,7 +232,7 @@ fw::BevelButton& Window1::BevelButton2() { return Find<fw::BevelButton>("BevelBu
 void Window1::ExpandWindow() {
   PassWord().SetPassword(true);
   ShowHideButton().SetCaption("SHOW");
-  Window1::Instance().SetHeight(kEntryHeight);
+  SetHeight(kEntryHeight);
   FindButton().SetEnabled(false);
   AddNewPassword().SetEnabled(false);
   Label1().SetEnabled(false);
@@ -248,7 +248,7 @@ void Window1::ShrinkWindow() {
   Notes().SetText("");
   WebAddress().SetText("");
   SaveButton().SetCaption("SAVE");
-  Window1::Instance().SetHeight(kSearchHeight);
+  SetHeight(kSearchHeight);
   SearchText().SetEnabled(true);
   FindButton().SetEnabled(true);
   AddNewPassword().SetEnabled(true);

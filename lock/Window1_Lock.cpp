@@ -63,7 +63,7 @@ void Window1::StartupLockScan() {
     Module1::GatemarkSQ = Decrypt(rs->Field("UserName").StringValue());
     Module1::GatemarkPW = Decrypt(rs->Field("PassWord").StringValue());
     Module1::GatemarkSA = Decrypt(rs->Field("Notes").StringValue());
-    Window1::Instance().SetVisible(false);
+    SetVisible(false);
     // From here on the prompt keeps the book closed.
     Window5::Instance().SetVisible(true);
   } else {
