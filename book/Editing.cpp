@@ -15,8 +15,6 @@
 namespace kestrion {
 
 namespace {
-constexpr int kSearchHeight = 86;
-constexpr int kEntryHeight = 456;
 const char* kLockKey = "Kestrion Program Lock";
 
 // Every field text is stored trimmed and scrambled.
@@ -108,7 +106,7 @@ bool Filtered(const std::string& key) { return fw::Asc(key) > 127; }
 bool SavedOrDropped(Window1& w) {
   if (!w.SaveButton().Enabled()) return true;
   w.AttentionSound();
-  w.SetHeight(kSearchHeight);
+  w.SetHeight(Window1::kSearchHeight);
   w.Show();
   if (fw::MsgBox("Do you wish to save the changes you made?", 36, "") != 6) return true;
   w.SaveButtonAction();
@@ -117,7 +115,7 @@ bool SavedOrDropped(Window1& w) {
   if (!w.SaveButton().Enabled()) return true;
   w.Listbox1().SetVisible(false);
   w.RoundRectangle2().SetVisible(true);
-  w.SetHeight(kEntryHeight);
+  w.SetHeight(Window1::kEntryHeight);
   return false;
 }
 }  // namespace

@@ -10,8 +10,6 @@
 namespace kestrion {
 
 namespace {
-constexpr int kListHeight = 385;
-
 // Every row of the book, or nil once the user has been told why it could not
 // be read: a failed read must not look like an empty book ("Password Not Found").
 std::shared_ptr<fw::RecordSet> AllRows(Window1& w) {
@@ -44,7 +42,7 @@ void FillFields(Window1& w, fw::RecordSet& rs) {
 
 void ShowList(Window1& w) {
   w.RoundRectangle2().SetVisible(false);
-  w.SetHeight(kListHeight);
+  w.SetHeight(Window1::kListHeight);
 }
 }  // namespace
 

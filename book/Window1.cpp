@@ -13,11 +13,6 @@
 
 namespace kestrion {
 
-namespace {
-constexpr int kSearchHeight = 86;
-constexpr int kEntryHeight = 456;
-}  // namespace
-
 Window1& Window1::Instance() { return fw::ImplicitInstance<Window1>("Window1.Window1"); }
 
 Window1::~Window1() { PassDataBase = nullptr; }

@@ -1,6 +1,6 @@
 #pragma once
 // The main window: search row, result list and entry panel, switched by the
-// window's height (86 search, 385 list, 456 entry). Its members are defined
+// window's height (the three views below). Its members are defined
 // by the parts of the program that own them, in eight files: each group below
 // names its file, in book/ unless it says lock/.
 #include <memory>
@@ -23,6 +23,11 @@ class Window1 : public fw::Window {
 
   // The program's one database, opened by Event_Open (Database.cpp).
   std::shared_ptr<fw::SqlDatabase> PassDataBase;
+
+  // The views, by the window's height.
+  static constexpr int kSearchHeight = 86;
+  static constexpr int kListHeight = 385;
+  static constexpr int kEntryHeight = 456;
 
   // 1. creation: Window1.cpp
   void Layout() override;
