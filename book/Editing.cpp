@@ -15,8 +15,6 @@
 namespace kestrion {
 
 namespace {
-const char* kLockKey = "Kestrion Program Lock";
-
 // Every field text is stored trimmed and scrambled.
 std::string Stored(const fw::TextControl& field) { return Window1::Encrypt(fw::Trim(field.Text())); }
 
@@ -78,11 +76,12 @@ bool AllStorable(Window1& w) {
 // lock's name, in any letter case, blanks around it or not. The lock row
 // itself, opened as such, keeps its name while its password is changed.
 bool NamesTheLock(Window1& w) {
-  if (!fw::Equals(fw::Trim(w.WebSystem().Text()), kLockKey)) return false;
-  if (fw::Equals(w.SaveButton().Caption(), "UPDATE") && fw::Equals(Module1::UpdateSiteString, kLockKey)) return false;
+  if (!fw::Equals(fw::Trim(w.WebSystem().Text()), Window1::kLockKey)) return false;
+  if (fw::Equals(w.SaveButton().Caption(), "UPDATE") && fw::Equals(Module1::UpdateSiteString, Window1::kLockKey))
+    return false;
   w.AttentionSound();
-  fw::MsgBox(std::string("The name \"") + kLockKey + "\" belongs to the program lock, so the entry was not saved." +
-             fw::EndOfLine() + fw::EndOfLine() +
+  fw::MsgBox(std::string("The name \"") + Window1::kLockKey +
+             "\" belongs to the program lock, so the entry was not saved." + fw::EndOfLine() + fw::EndOfLine() +
              "Please give the entry another Web Site or System name. To lock the program, choose Lock Program... "
              "from the File menu.");
   w.WebSystem().SetFocus();

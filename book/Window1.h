@@ -167,6 +167,9 @@ class Window1 : public fw::Window {
   static Window1* Existing();
 
   // 9. the program lock: lock/Window1_Lock.cpp
+  // The site name of the lock row. The row is an ordinary entry, scrambled
+  // like any other, so it is found by decoding the site names.
+  static constexpr const char* kLockKey = "Kestrion Program Lock";
   // The last step of Event_Open on every start but the first: looks for the
   // lock row and, when there is one, hides the book behind the unlock prompt.
   void StartupLockScan();

@@ -18,13 +18,11 @@ namespace kestrion {
 
 namespace {
 
-// The site name of the lock row. The row is an ordinary entry, scrambled like
-// any other, so it is found by decoding the site names.
-const char* const kLockKey = "Kestrion Program Lock";
-
 // The lock row is the row whose decoded site name equals the key (in any
 // letter case); an entry whose name only contains the key is not one.
-bool IsLockRow(fw::RecordSet& rs) { return fw::Equals(Window1::Decrypt(rs.Field("Site").StringValue()), kLockKey); }
+bool IsLockRow(fw::RecordSet& rs) {
+  return fw::Equals(Window1::Decrypt(rs.Field("Site").StringValue()), Window1::kLockKey);
+}
 
 // What a lock or an unlock that the book refused tells the user: what did
 // not happen, that the book is as it was, and why.
