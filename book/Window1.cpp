@@ -13,7 +13,7 @@
 
 namespace kestrion {
 
-Window1& Window1::Instance() { return fw::ImplicitInstance<Window1>("Window1.Window1"); }
+Window1& Window1::Instance() { return fw::ImplicitInstance<Window1>(kImplicitName); }
 
 Window1::~Window1() { PassDataBase = nullptr; }
 

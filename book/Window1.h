@@ -189,6 +189,9 @@ class Window1 : public fw::Window {
   static std::string DatabaseRefusal(fw::SqlDatabase& db);
 
  private:
+  // The name the implicit instance is registered under: Instance makes it,
+  // Existing only looks.
+  static constexpr const char* kImplicitName = "Window1.Window1";
   // Window1.cpp
   fw::MenuItem& MenuItemNamed(const char* name);
   // Database.cpp

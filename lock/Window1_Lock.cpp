@@ -131,7 +131,7 @@ void Window1::FinishLockReset() {
   if (DeleteProgramLock()) FileUnLockProgram().SetAutoEnable(false);
 }
 
-Window1* Window1::Existing() { return dynamic_cast<Window1*>(fw::GetImplicitWindow("Window1.Window1")); }
+Window1* Window1::Existing() { return dynamic_cast<Window1*>(fw::GetImplicitWindow(kImplicitName)); }
 
 bool Window1::_FileLockProgram_Action() {
   // The guide made here stays silent.
