@@ -12,9 +12,6 @@ namespace kestrion {
 
 namespace {
 
-// The address an empty web-address field is given: nothing to launch yet.
-const char* kAddressStart = "http://www.";
-
 // FieldContextMenu: the same three items for every field, made afresh each
 // time, known again only by their captions.
 bool BuildFieldContextMenu(fw::MenuItem& base) {
@@ -132,7 +129,7 @@ void Window1::BevelButton1_Action(fw::BevelButton&) {
   }
 }
 
-// Typing goes on after "http://www.".
+// Typing goes on at the end of the address: after kAddressStart in a new entry.
 void Window1::WebAddress_GotFocus(fw::TextField&) { WebAddress().SetSelStart(fw::Len(WebAddress().Text())); }
 
 // Help shows the guide as it stands: whether a newly made one plays its

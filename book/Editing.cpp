@@ -189,7 +189,7 @@ void Window1::AddNew() {
   ClipInfo().SetVisible(false);
   PassWord().SetText("");
   Notes().SetText("");
-  WebAddress().SetText("http://www.");
+  WebAddress().SetText(kAddressStart);
   SaveButton().SetCaption("SAVE");
   // After the texts, whose changes enabled it.
   SaveButton().SetEnabled(false);

@@ -37,7 +37,7 @@ void FillFields(Window1& w, fw::RecordSet& rs) {
   w.PassWord().SetText(Window1::Decrypt(rs.Field("PassWord")));
   w.Notes().SetText(Window1::Decrypt(rs.Field("Notes")));
   w.WebAddress().SetText(Window1::Decrypt(rs.Field("WebAddress")));
-  if (w.WebAddress().Text().empty()) w.WebAddress().SetText("http://www.");
+  if (w.WebAddress().Text().empty()) w.WebAddress().SetText(Window1::kAddressStart);
 }
 
 void ShowList(Window1& w) {

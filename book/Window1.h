@@ -29,6 +29,9 @@ class Window1 : public fw::Window {
   static constexpr int kListHeight = 385;
   static constexpr int kEntryHeight = 456;
 
+  // The address an empty web-address field is given: nothing to launch yet.
+  static constexpr const char* kAddressStart = "http://www.";
+
   // 1. creation: Window1.cpp
   void Layout() override;
   void CreateControls() override;
