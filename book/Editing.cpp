@@ -107,7 +107,7 @@ bool SavedOrDropped(Window1& w) {
   w.AttentionSound();
   w.SetHeight(Window1::kSearchHeight);
   w.Show();
-  if (fw::MsgBox("Do you wish to save the changes you made?", 36, "") != 6) return true;
+  if (!fw::AskYesNo("Do you wish to save the changes you made?")) return true;
   w.SaveButtonAction();
   // A stored entry leaves the search view with the button disabled; any
   // refusal leaves it enabled, the mark of changes still unsaved.
@@ -125,7 +125,7 @@ void Window1::SaveButton_Action(fw::PushButton&) { SaveButtonAction(); }
 void Window1::DeleteButton_Action(fw::PushButton&) {
   AttentionSound();
   SetVisible(false);
-  if (fw::MsgBox("Are you sure you want to delete this record?", 36, "") == 6) {
+  if (fw::AskYesNo("Are you sure you want to delete this record?")) {
     if (auto poof = _x_PoofSound::PoofSound()) {
       poof->SetVolume(15);
       poof->Play();

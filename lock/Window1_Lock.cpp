@@ -144,8 +144,7 @@ bool Window1::_FileLockProgram_Action() {
 
 bool Window1::_FileUnLockProgram_Action() {
   AttentionSound();
-  if (fw::MsgBox("Do you wish to UN-LOCK the Kestrion program so that no password is required to run the program",
-                 36, "") != 6)
+  if (!fw::AskYesNo("Do you wish to UN-LOCK the Kestrion program so that no password is required to run the program"))
     return true;
   if (DeleteProgramLock()) {
     FileUnLockProgram().SetAutoEnable(false);

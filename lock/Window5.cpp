@@ -134,9 +134,8 @@ bool Window5::TextField2_KeyDown(fw::TextField&, const std::string& key) {
 }
 
 bool Window5::Label2_MouseDown(fw::Label&, int32_t, int32_t) {
-  if (fw::MsgBox("If you forgot your password and need to reset it you must answer the security question "
-                 "correctly.           DO YOU WISH TO RESET YOUR PASSWORD?",
-                 36, "") == 6) {
+  if (fw::AskYesNo("If you forgot your password and need to reset it you must answer the security question "
+                  "correctly.           DO YOU WISH TO RESET YOUR PASSWORD?")) {
     Label1().SetEnabled(false);
     TextField1().SetEnabled(false);
     GObutton1().SetEnabled(false);
