@@ -1,4 +1,5 @@
 // Opening the password database when the main window opens.
+#include "book/PassData.h"
 #include "book/Window1.h"
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
@@ -8,10 +9,6 @@
 namespace kestrion {
 
 namespace {
-const char* kCreateTable =
-    "CREATE TABLE PassData(Site VarChar UNIQUE, PassWord VarChar, Notes VarChar, UserName VarChar, "
-    "WebAddress VarChar)";
-
 // Looked up afresh, by name, at each use.
 std::shared_ptr<fw::FolderItem> DataFolder() { return fw::SpecialFolder::ApplicationData()->Child("Kestrion"); }
 std::shared_ptr<fw::FolderItem> DatabaseFile() { return DataFolder()->Child("PassDataBaseURL.rsd"); }
@@ -88,7 +85,7 @@ void Window1::Event_Open() {
     PassDataBase = std::make_shared<fw::SqlDatabase>();
     PassDataBase->SetDatabaseFile(DatabaseFile());
     if (PassDataBase->CreateDatabaseFile() && PassDataBase->Connect()) {
-      PassDataBase->SQLExecute(kCreateTable);
+      PassDataBase->SQLExecute(kCreatePassData);
       PassDataBase->Commit();
       if (PassDataBase->Error()) fw::MsgBox(PassDataBase->ErrorMessage());
       Ding2();
@@ -113,7 +110,7 @@ void Window1::Event_Open() {
   } else {
     refusal = NotABook(*PassDataBase);
     if (!refusal.empty() && UnfinishedBook(*PassDataBase)) {
-      PassDataBase->SQLExecute(kCreateTable);
+      PassDataBase->SQLExecute(kCreatePassData);
       PassDataBase->Commit();
       refusal = PassDataBase->Error() ? PassDataBase->ErrorMessage() : NotABook(*PassDataBase);
     }
