@@ -46,6 +46,7 @@
 namespace {
 using bench::Clock;
 using bench::Ms;
+using kestrion::Window1;
 namespace ft = fw::testing;
 
 const char* const kOps[] = {"find one", "find all",  "show all", "click last", "save dup",
@@ -128,7 +129,7 @@ int Child(int fd, int runs, int rows, const std::string& last) {
   const auto show_all = [&] {
     return measure(
         kShowAll, [] {}, [&] { ft::ChooseMenuItem(w, "FileShowAll"); },
-        [&] { return w.Height() == 385 && w.Listbox1().ListCount() >= rows; });
+        [&] { return w.Height() == Window1::kListHeight && w.Listbox1().ListCount() >= rows; });
   };
   if (rows == 0) {
     for (; run < runs; ++run)
@@ -145,10 +146,10 @@ int Child(int fd, int runs, int rows, const std::string& last) {
     ok = ok && measure(
                    0, [&] { Retype(w, w.SearchText(), last_number); },
                    [&] { ft::PressKey(w.SearchText(), ft::Key::Return); },
-                   [&] { return w.Height() == 456 && w.WebSystem().Text() == last; });
+                   [&] { return w.Height() == Window1::kEntryHeight && w.WebSystem().Text() == last; });
     ok = ok && measure(
                    1, [&] { Retype(w, w.SearchText(), ";"); }, [&] { ft::PressKey(w.SearchText(), ft::Key::Return); },
-                   [&] { return w.Height() == 385 && w.Listbox1().ListCount() >= rows; });
+                   [&] { return w.Height() == Window1::kListHeight && w.Listbox1().ListCount() >= rows; });
     ok = ok && show_all();
     ok = ok && measure(
                    3,
@@ -157,7 +158,7 @@ int Child(int fd, int runs, int rows, const std::string& last) {
                      ft::ProcessEvents();
                    },
                    [&] { ft::ClickListRow(w.Listbox1(), w.Listbox1().ListCount() - 1); },
-                   [&] { return w.Height() == 456 && w.SaveButton().Caption() == "UPDATE"; });
+                   [&] { return w.Height() == Window1::kEntryHeight && w.SaveButton().Caption() == "UPDATE"; });
     ok = ok && measure(
                    4,
                    [&] {
@@ -166,7 +167,7 @@ int Child(int fd, int runs, int rows, const std::string& last) {
                      ft::TypeText(w.PassWord(), "pw");
                    },
                    [&] { ft::Click(w.SaveButton()); },
-                   [&] { return ft::ShownBoxes().size() == 1 && w.Height() == 456; });
+                   [&] { return ft::ShownBoxes().size() == 1 && w.Height() == Window1::kEntryHeight; });
     ok = ok && measure(
                    5,
                    [&] {
@@ -175,7 +176,7 @@ int Child(int fd, int runs, int rows, const std::string& last) {
                      ft::TypeText(w.PassWord(), "pw");
                    },
                    [&] { ft::Click(w.SaveButton()); },
-                   [&] { return ft::ShownBoxes().empty() && w.Height() == 86 && ++added; });
+                   [&] { return ft::ShownBoxes().empty() && w.Height() == Window1::kSearchHeight && ++added; });
     ok = ok && measure(
                    6,
                    [&] {
@@ -184,7 +185,7 @@ int Child(int fd, int runs, int rows, const std::string& last) {
                      Retype(w, w.PassWord(), "changed " + std::to_string(run));
                    },
                    [&] { ft::Click(w.SaveButton()); },
-                   [&] { return ft::ShownBoxes().empty() && w.Height() == 86; });
+                   [&] { return ft::ShownBoxes().empty() && w.Height() == Window1::kSearchHeight; });
     ok = ok && measure(
                    7, [] {}, [&] { w.StartupLockScan(); }, [&] { return ft::ShownBoxes().empty() && w.Visible(); });
     ok = ok && measure(

@@ -32,7 +32,7 @@ void AddLock(const std::string& home) {
   db.SetDatabaseFilePath(bench::BookFile(home));
   db.Connect();
   fw::DatabaseRecord r;
-  r.Column("Site", kestrion::Window1::Encrypt("Kestrion Program Lock"));
+  r.Column("Site", kestrion::Window1::Encrypt(kestrion::Window1::kLockKey));
   r.Column("UserName", kestrion::Window1::Encrypt("First pet?"));
   r.Column("PassWord", kestrion::Window1::Encrypt("secret"));
   r.Column("Notes", kestrion::Window1::Encrypt("Rex"));

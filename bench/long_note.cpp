@@ -74,7 +74,7 @@ int Child(int fd, int chars, bool ordinary) {
   ft::PressKey(w.SearchText(), ft::Key::Return);
   Settle();
   ms[0] = Ms(Clock::now() - t0);
-  if (w.Height() != 456 || w.Notes().Text() != note) {
+  if (w.Height() != kestrion::Window1::kEntryHeight || w.Notes().Text() != note) {
     dprintf(fd, "error the entry did not open with its note\n");
     return 0;
   }
@@ -114,7 +114,7 @@ int Child(int fd, int chars, bool ordinary) {
   ft::Click(w.SaveButton());
   Settle();
   ms[6] = Ms(Clock::now() - t0);
-  if (w.Height() != 86 || !ft::ShownBoxes().empty()) {
+  if (w.Height() != kestrion::Window1::kSearchHeight || !ft::ShownBoxes().empty()) {
     dprintf(fd, "error the save did not go through\n");
     return 0;
   }

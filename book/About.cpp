@@ -7,7 +7,7 @@
 namespace kestrion {
 
 bool Window1::_AboutHowToUse_Action() {
-  Window1::Instance().SetVisible(false);
+  SetVisible(false);
   // From the menu the guide always comes with its music when it is newly made.
   Module1::NoPlay = false;
   Window2::Instance().SetVisible(true);
@@ -15,7 +15,7 @@ bool Window1::_AboutHowToUse_Action() {
 }
 
 bool Window1::_AboutAboutKestrion_Action() {
-  Window1::Instance().SetVisible(false);
+  SetVisible(false);
   Window3::Instance().SetVisible(true);
   return true;
 }

@@ -12,9 +12,6 @@ namespace kestrion {
 
 namespace {
 
-// The address an empty web-address field is given: nothing to launch yet.
-const char* kAddressStart = "http://www.";
-
 // FieldContextMenu: the same three items for every field, made afresh each
 // time, known again only by their captions.
 bool BuildFieldContextMenu(fw::MenuItem& base) {
@@ -132,13 +129,13 @@ void Window1::BevelButton1_Action(fw::BevelButton&) {
   }
 }
 
-// Typing goes on after "http://www.".
+// Typing goes on at the end of the address: after kAddressStart in a new entry.
 void Window1::WebAddress_GotFocus(fw::TextField&) { WebAddress().SetSelStart(fw::Len(WebAddress().Text())); }
 
 // Help shows the guide as it stands: whether a newly made one plays its
 // music follows NoPlay, which Help leaves alone.
 void Window1::BevelButton2_Action(fw::BevelButton&) {
-  Window1::Instance().SetVisible(false);
+  SetVisible(false);
   Window2::Instance().SetVisible(true);
 }
 

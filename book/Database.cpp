@@ -1,4 +1,5 @@
 // Opening the password database when the main window opens.
+#include "book/PassData.h"
 #include "book/Window1.h"
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
@@ -8,10 +9,6 @@
 namespace kestrion {
 
 namespace {
-const char* kCreateTable =
-    "CREATE TABLE PassData(Site VarChar UNIQUE, PassWord VarChar, Notes VarChar, UserName VarChar, "
-    "WebAddress VarChar)";
-
 // Looked up afresh, by name, at each use.
 std::shared_ptr<fw::FolderItem> DataFolder() { return fw::SpecialFolder::ApplicationData()->Child("Kestrion"); }
 std::shared_ptr<fw::FolderItem> DatabaseFile() { return DataFolder()->Child("PassDataBaseURL.rsd"); }
@@ -95,7 +92,7 @@ void Window1::Event_Open() {
     PassDataBase = std::make_shared<fw::SqlDatabase>();
     PassDataBase->SetDatabaseFile(DatabaseFile());
     if (PassDataBase->CreateDatabaseFile() && PassDataBase->Connect()) {
-      PassDataBase->SQLExecute(kCreateTable);
+      PassDataBase->SQLExecute(kCreatePassData);
       PassDataBase->Commit();
       if (PassDataBase->Error()) fw::MsgBox(PassDataBase->ErrorMessage());
       Ding2();
@@ -120,7 +117,7 @@ void Window1::Event_Open() {
   } else {
     refusal = NotABook(*PassDataBase);
     if (!refusal.empty() && UnfinishedBook(*PassDataBase)) {
-      PassDataBase->SQLExecute(kCreateTable);
+      PassDataBase->SQLExecute(kCreatePassData);
       PassDataBase->Commit();
       refusal = PassDataBase->Error() ? PassDataBase->ErrorMessage() : NotABook(*PassDataBase);
     }
@@ -135,11 +132,11 @@ void Window1::Event_Open() {
   // that takes longer than the whole start. The user hears of damage as soon
   // as it is found, before typing in work that could not be stored; from then
   // on nothing is written into the file, so that it stays as it is for its
-  // repair.
-  PassDataBase->CheckForDamage([](const std::string& damage) {
+  // repair. The verdict never comes once the database is gone, and the
+  // window's database goes no later than the window.
+  PassDataBase->CheckForDamage([this](const std::string& damage) {
     if (damage.empty()) return;
-    Window1& w = Window1::Instance();
-    w.AttentionSound();
+    AttentionSound();
     fw::MsgBox(DamagedBook(damage));
   });
 

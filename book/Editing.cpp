@@ -16,10 +16,6 @@
 namespace kestrion {
 
 namespace {
-constexpr int kSearchHeight = 86;
-constexpr int kEntryHeight = 456;
-const char* kLockKey = "Kestrion Program Lock";
-
 // Every field text is stored trimmed and scrambled.
 std::string Stored(const fw::TextControl& field) { return Window1::Encrypt(fw::Trim(field.Text())); }
 
@@ -84,11 +80,12 @@ bool AllStorable(Window1& w) {
 // lock's name, in any letter case, blanks around it or not. The lock row
 // itself, opened as such, keeps its name while its password is changed.
 bool NamesTheLock(Window1& w) {
-  if (!fw::Equals(fw::Trim(w.WebSystem().Text()), kLockKey)) return false;
-  if (fw::Equals(w.SaveButton().Caption(), "UPDATE") && fw::Equals(Module1::UpdateSiteString, kLockKey)) return false;
+  if (!fw::Equals(fw::Trim(w.WebSystem().Text()), Window1::kLockKey)) return false;
+  if (fw::Equals(w.SaveButton().Caption(), "UPDATE") && fw::Equals(Module1::UpdateSiteString, Window1::kLockKey))
+    return false;
   w.AttentionSound();
-  fw::MsgBox(std::string("The name \"") + kLockKey + "\" belongs to the program lock, so the entry was not saved." +
-             fw::EndOfLine() + fw::EndOfLine() +
+  fw::MsgBox(std::string("The name \"") + Window1::kLockKey +
+             "\" belongs to the program lock, so the entry was not saved." + fw::EndOfLine() + fw::EndOfLine() +
              "Please give the entry another Web Site or System name. To lock the program, choose Lock Program... "
              "from the File menu.");
   w.WebSystem().SetFocus();
@@ -112,16 +109,16 @@ bool Filtered(const std::string& key) { return fw::Asc(key) > 127; }
 bool SavedOrDropped(Window1& w) {
   if (!w.SaveButton().Enabled()) return true;
   w.AttentionSound();
-  Window1::Instance().SetHeight(kSearchHeight);
-  Window1::Instance().Show();
-  if (fw::MsgBox("Do you wish to save the changes you made?", 36, "") != 6) return true;
+  w.SetHeight(Window1::kSearchHeight);
+  w.Show();
+  if (!fw::AskYesNo("Do you wish to save the changes you made?")) return true;
   w.SaveButtonAction();
   // A stored entry leaves the search view with the button disabled; any
   // refusal leaves it enabled, the mark of changes still unsaved.
   if (!w.SaveButton().Enabled()) return true;
   w.Listbox1().SetVisible(false);
   w.RoundRectangle2().SetVisible(true);
-  Window1::Instance().SetHeight(kEntryHeight);
+  w.SetHeight(Window1::kEntryHeight);
   return false;
 }
 }  // namespace
@@ -131,15 +128,15 @@ void Window1::SaveButton_Action(fw::PushButton&) { SaveButtonAction(); }
 
 void Window1::DeleteButton_Action(fw::PushButton&) {
   AttentionSound();
-  Window1::Instance().SetVisible(false);
-  if (fw::MsgBox("Are you sure you want to delete this record?", 36, "") == 6) {
+  SetVisible(false);
+  if (fw::AskYesNo("Are you sure you want to delete this record?")) {
     if (auto poof = _x_PoofSound::PoofSound()) {
       poof->SetVolume(15);
       poof->Play();
     }
     DeleteRecord();
   }
-  Window1::Instance().SetVisible(true);
+  SetVisible(true);
 }
 
 void Window1::CloseButton_Action(fw::PushButton&) {
@@ -149,8 +146,8 @@ void Window1::CloseButton_Action(fw::PushButton&) {
 
 void Window1::WebSystem_TextChange(fw::TextField&) {
   EnableSave(*this);
-  Window1::Instance().Show();
-  Window1::Instance().Refresh(true);
+  Show();
+  Refresh(true);
   // The lock row: only its password may be changed here.
   const bool lock = fw::Equals(WebSystem().Text(), kLockKey);
   WebSystem().SetEnabled(!lock);
@@ -196,7 +193,7 @@ void Window1::AddNew() {
   ClipInfo().SetVisible(false);
   PassWord().SetText("");
   Notes().SetText("");
-  WebAddress().SetText("http://www.");
+  WebAddress().SetText(kAddressStart);
   SaveButton().SetCaption("SAVE");
   // After the texts, whose changes enabled it.
   SaveButton().SetEnabled(false);

@@ -10,8 +10,6 @@
 namespace kestrion {
 
 namespace {
-constexpr int kListHeight = 385;
-
 // Every row of the book, or nil once the user has been told why it could not
 // be read: a failed read must not look like an empty book ("Password Not Found").
 std::shared_ptr<fw::RecordSet> AllRows(Window1& w) {
@@ -39,12 +37,12 @@ void FillFields(Window1& w, fw::RecordSet& rs) {
   w.PassWord().SetText(Window1::Decrypt(rs.Field("PassWord")));
   w.Notes().SetText(Window1::Decrypt(rs.Field("Notes")));
   w.WebAddress().SetText(Window1::Decrypt(rs.Field("WebAddress")));
-  if (w.WebAddress().Text().empty()) w.WebAddress().SetText("http://www.");
+  if (w.WebAddress().Text().empty()) w.WebAddress().SetText(Window1::kAddressStart);
 }
 
 void ShowList(Window1& w) {
   w.RoundRectangle2().SetVisible(false);
-  Window1::Instance().SetHeight(kListHeight);
+  w.SetHeight(Window1::kListHeight);
 }
 }  // namespace
 

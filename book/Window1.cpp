@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "app/Startup.h"
 #include "book/Codec.h"
+#include "book/ControlRows.h"
 
 #include <stdexcept>
 #include <string>
@@ -13,12 +14,7 @@
 
 namespace kestrion {
 
-namespace {
-constexpr int kSearchHeight = 86;
-constexpr int kEntryHeight = 456;
-}  // namespace
-
-Window1& Window1::Instance() { return fw::ImplicitInstance<Window1>("Window1.Window1"); }
+Window1& Window1::Instance() { return fw::ImplicitInstance<Window1>(kImplicitName); }
 
 Window1::~Window1() { PassDataBase = nullptr; }
 
@@ -49,56 +45,6 @@ void Window1::CreateControls() { _CreateControls0(); }
 
 void Window1::_CreateControls0() {
   Trace("Window1.CreateControls");
-  auto label = [this](const char* name, int l, int t, int w, int h, int tab, const char* text, int size, bool bold,
-                      fw::RoundRectangle* panel) -> fw::Label& {
-    fw::Label& c = New<fw::Label>(name);
-    c.SetTextSize(size);
-    c.SetTextUnit(0);
-    c.SetPosition(l, t, w, h);
-    c.SetTabIndex(tab);
-    c.SetText(text);
-    c.SetBold(bold);
-    c.SetTextColor(0x000000);
-    c.SetTextAlign(0);
-    if (panel) c.SetParent(panel);
-    return c;
-  };
-  auto bevel = [this](const char* name, int l, int t, int w, int h, int tab, const char* caption,
-                      fw::RoundRectangle* panel) -> fw::BevelButton& {
-    fw::BevelButton& c = New<fw::BevelButton>(name);
-    c.SetTextUnit(0);
-    c.SetPosition(l, t, w, h);
-    c.SetTabIndex(tab);
-    c.SetCaption(caption);
-    c.SetAcceptFocus(false);
-    if (panel) c.SetParent(panel);
-    return c;
-  };
-  auto push = [this](const char* name, int l, int t, int w, int h, int tab, const char* caption,
-                     fw::RoundRectangle* panel) -> fw::PushButton& {
-    fw::PushButton& c = New<fw::PushButton>(name);
-    c.SetTextUnit(0);
-    c.SetPosition(l, t, w, h);
-    c.SetTabIndex(tab);
-    c.SetCaption(caption);
-    c.SetDefault(false);
-    c.SetCancel(false);
-    c.SetParent(panel);
-    return c;
-  };
-  auto field = [this](const char* name, int l, int t, int w, int h, int tab, int size, bool bold,
-                      fw::RoundRectangle* panel) -> fw::TextField& {
-    fw::TextField& c = New<fw::TextField>(name);
-    c.SetTextSize(size);
-    c.SetTextUnit(0);
-    c.SetPosition(l, t, w, h);
-    c.SetTabIndex(tab);
-    c.SetBold(bold);
-    c.SetText("");
-    c.SetPassword(false);
-    if (panel) c.SetParent(panel);
-    return c;
-  };
   auto panel = [this](const char* name, int l, int t, int w, int h, int tab, unsigned fill) -> fw::RoundRectangle& {
     fw::RoundRectangle& c = New<fw::RoundRectangle>(name);
     c.SetPosition(l, t, w, h);
@@ -111,12 +57,13 @@ void Window1::_CreateControls0() {
   };
 
   // 1-4: the search row
-  label("Label1", 31, 6, 343, 33, 7, "Which password are you looking for?", 18, true, nullptr).SetTextAlign(1);
-  bevel("FindButton", 249, 38, 61, 29, 1, "Find", nullptr);
+  MakeLabel(*this, {"Label1", 31, 6, 343, 33, 7}, "Which password are you looking for?",
+            {.size = 18, .bold = true, .align = 1});
+  MakeBevelButton(*this, {"FindButton", 249, 38, 61, 29, 1}, "Find");
   FW_BIND(FindButton, Action, FindButton_Action);
-  bevel("AddNewPassword", 307, 38, 67, 29, 13, "Add New", nullptr);
+  MakeBevelButton(*this, {"AddNewPassword", 307, 38, 67, 29, 13}, "Add New");
   FW_BIND(AddNewPassword, Action, AddNewPassword_Action);
-  field("SearchText", 20, 38, 229, 28, 0, 18, false, nullptr);
+  MakeField(*this, {"SearchText", 20, 38, 229, 28, 0}, {.size = 18});
   FW_BIND(SearchText, KeyDown, SearchText_KeyDown);
   FW_BIND(SearchText, MouseDown, SearchText_MouseDown);
   FW_BIND(SearchText, ConstructContextualMenu, SearchText_ConstructContextualMenu);
@@ -136,39 +83,39 @@ void Window1::_CreateControls0() {
 
   // 6-10: the button panel
   fw::RoundRectangle& rr1 = panel("RoundRectangle1", 20, 393, 390, 41, 21, 0xFFFFFF);
-  push("SaveButton", 59, 403, 80, 20, 0, "SAVE", &rr1).SetEnabled(false);
+  MakePushButton(*this, {"SaveButton", 59, 403, 80, 20, 0, &rr1}, "SAVE").SetEnabled(false);
   FW_BIND(SaveButton, Action, SaveButton_Action);
-  push("DeleteButton", 175, 403, 80, 20, 2, "DELETE", &rr1);
+  MakePushButton(*this, {"DeleteButton", 175, 403, 80, 20, 2, &rr1}, "DELETE");
   FW_BIND(DeleteButton, Action, DeleteButton_Action);
   New<fw::NotePlayer>("NotePlayer1").SetInstrument(1);
-  push("CloseButton", 294, 403, 80, 20, 3, "HOME", &rr1);
+  MakePushButton(*this, {"CloseButton", 294, 403, 80, 20, 3, &rr1}, "HOME");
   FW_BIND(CloseButton, Action, CloseButton_Action);
 
   // 11-24: the entry panel
   fw::RoundRectangle& rr2 = panel("RoundRectangle2", 20, 92, 390, 295, 22, 0xBEE2FF);
-  label("Label4", 31, 99, 190, 20, 0, "Web Site or System:", 18, true, &rr2);
-  field("WebSystem", 31, 119, 365, 26, 1, 18, false, &rr2);
+  MakeLabel(*this, {"Label4", 31, 99, 190, 20, 0, &rr2}, "Web Site or System:", {.size = 18, .bold = true});
+  MakeField(*this, {"WebSystem", 31, 119, 365, 26, 1, &rr2}, {.size = 18});
   FW_BIND(WebSystem, TextChange, WebSystem_TextChange);
   FW_BIND(WebSystem, KeyUp, WebSystem_KeyUp);
   FW_BIND(WebSystem, KeyDown, WebSystem_KeyDown);
   FW_BIND(WebSystem, ConstructContextualMenu, WebSystem_ConstructContextualMenu);
   FW_BIND(WebSystem, ContextualMenuAction, WebSystem_ContextualMenuAction);
-  label("Label5", 31, 150, 177, 21, 2, "User Name:", 18, true, &rr2);
-  field("UserNameTxt", 31, 171, 368, 26, 3, 18, true, &rr2);
+  MakeLabel(*this, {"Label5", 31, 150, 177, 21, 2, &rr2}, "User Name:", {.size = 18, .bold = true});
+  MakeField(*this, {"UserNameTxt", 31, 171, 368, 26, 3, &rr2}, {.size = 18, .bold = true});
   FW_BIND(UserNameTxt, TextChange, UserNameTxt_TextChange);
   FW_BIND(UserNameTxt, KeyDown, UserNameTxt_KeyDown);
   FW_BIND(UserNameTxt, KeyUp, UserNameTxt_KeyUp);
   FW_BIND(UserNameTxt, ConstructContextualMenu, UserNameTxt_ConstructContextualMenu);
   FW_BIND(UserNameTxt, ContextualMenuAction, UserNameTxt_ContextualMenuAction);
-  label("Label2", 31, 203, 177, 21, 4, "Your Password:", 18, true, &rr2);
-  field("PassWord", 31, 224, 310, 26, 5, 18, true, &rr2).SetPassword(true);
+  MakeLabel(*this, {"Label2", 31, 203, 177, 21, 4, &rr2}, "Your Password:", {.size = 18, .bold = true});
+  MakeField(*this, {"PassWord", 31, 224, 310, 26, 5, &rr2}, {.size = 18, .bold = true, .masked = true});
   FW_BIND(PassWord, TextChange, PassWord_TextChange);
   FW_BIND(PassWord, KeyDown, PassWord_KeyDown);
   FW_BIND(PassWord, KeyUp, PassWord_KeyUp);
   FW_BIND(PassWord, LostFocus, PassWord_LostFocus);
   FW_BIND(PassWord, ConstructContextualMenu, PassWord_ConstructContextualMenu);
   FW_BIND(PassWord, ContextualMenuAction, PassWord_ContextualMenuAction);
-  label("Label3", 31, 256, 177, 17, 6, "Notes:", 18, true, &rr2);
+  MakeLabel(*this, {"Label3", 31, 256, 177, 17, 6, &rr2}, "Notes:", {.size = 18, .bold = true});
   {
     fw::TextArea& c = New<fw::TextArea>("Notes");
     c.SetTextUnit(0);
@@ -182,13 +129,13 @@ void Window1::_CreateControls0() {
     FW_BIND(Notes, ConstructContextualMenu, Notes_ConstructContextualMenu);
     FW_BIND(Notes, ContextualMenuAction, Notes_ContextualMenuAction);
   }
-  bevel("ShowHideButton", 344, 224, 55, 26, 8, "Show", &rr2);
+  MakeBevelButton(*this, {"ShowHideButton", 344, 224, 55, 26, 8, &rr2}, "Show");
   FW_BIND(ShowHideButton, Action, ShowHideButton_Action);
-  label("ClipInfo", 181, 203, 218, 21, 9, "(has been copied to clipboard)", 11, false, &rr2);
-  bevel("BevelButton1", 344, 349, 52, 26, 10, "Launch", &rr2);
+  MakeLabel(*this, {"ClipInfo", 181, 203, 218, 21, 9, &rr2}, "(has been copied to clipboard)", {.size = 11});
+  MakeBevelButton(*this, {"BevelButton1", 344, 349, 52, 26, 10, &rr2}, "Launch");
   FW_BIND(BevelButton1, Action, BevelButton1_Action);
-  label("Label7", 31, 329, 190, 17, 11, "Web Address (URL):", 18, true, &rr2);
-  field("WebAddress", 31, 349, 310, 26, 12, 14, true, &rr2);
+  MakeLabel(*this, {"Label7", 31, 329, 190, 17, 11, &rr2}, "Web Address (URL):", {.size = 18, .bold = true});
+  MakeField(*this, {"WebAddress", 31, 349, 310, 26, 12, &rr2}, {.size = 14, .bold = true});
   FW_BIND(WebAddress, TextChange, WebAddress_TextChange);
   FW_BIND(WebAddress, KeyDown, WebAddress_KeyDown);
   FW_BIND(WebAddress, KeyUp, WebAddress_KeyUp);
@@ -197,7 +144,7 @@ void Window1::_CreateControls0() {
   FW_BIND(WebAddress, ContextualMenuAction, WebAddress_ContextualMenuAction);
 
   // 25: help
-  bevel("BevelButton2", 373, 38, 37, 29, 23, "Help", nullptr);
+  MakeBevelButton(*this, {"BevelButton2", 373, 38, 37, 29, 23}, "Help");
   FW_BIND(BevelButton2, Action, BevelButton2_Action);
 }
 
@@ -232,7 +179,7 @@ fw::BevelButton& Window1::BevelButton2() { return Find<fw::BevelButton>("BevelBu
 void Window1::ExpandWindow() {
   PassWord().SetPassword(true);
   ShowHideButton().SetCaption("SHOW");
-  Window1::Instance().SetHeight(kEntryHeight);
+  SetHeight(kEntryHeight);
   FindButton().SetEnabled(false);
   AddNewPassword().SetEnabled(false);
   Label1().SetEnabled(false);
@@ -248,7 +195,7 @@ void Window1::ShrinkWindow() {
   Notes().SetText("");
   WebAddress().SetText("");
   SaveButton().SetCaption("SAVE");
-  Window1::Instance().SetHeight(kSearchHeight);
+  SetHeight(kSearchHeight);
   SearchText().SetEnabled(true);
   FindButton().SetEnabled(true);
   AddNewPassword().SetEnabled(true);

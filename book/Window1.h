@@ -1,8 +1,8 @@
 #pragma once
 // The main window: search row, result list and entry panel, switched by the
-// window's height (86 search, 385 list, 456 entry). Its members are defined
-// by the parts of the program that own them: book/ (layout, views, find,
-// editing, conveniences, export, codec, database) and lock/ (the lock members).
+// window's height (the three views below). Its members are defined
+// by the parts of the program that own them, in eight files: each group below
+// names its file, in book/ unless it says lock/.
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,20 +17,28 @@ namespace kestrion {
 
 class Window1 : public fw::Window {
  public:
+  // Window1.cpp: the window's end, and its implicit instance, made on first
+  // request.
   ~Window1() override;
-
-  // The implicit instance, made on first request.
   static Window1& Instance();
 
-  // The program's one database, opened by Event_Open.
+  // The program's one database, opened by Event_Open (Database.cpp).
   std::shared_ptr<fw::SqlDatabase> PassDataBase;
 
-  // 1. creation
+  // The views, by the window's height.
+  static constexpr int kSearchHeight = 86;
+  static constexpr int kListHeight = 385;
+  static constexpr int kEntryHeight = 456;
+
+  // The address an empty web-address field is given: nothing to launch yet.
+  static constexpr const char* kAddressStart = "http://www.";
+
+  // 1. creation: Window1.cpp
   void Layout() override;
   void CreateControls() override;
   void _CreateControls0();
 
-  // 2. controls, found by name
+  // 2. controls, found by name: Window1.cpp
   fw::Label& Label1();
   fw::BevelButton& FindButton();
   fw::BevelButton& AddNewPassword();
@@ -57,7 +65,10 @@ class Window1 : public fw::Window {
   fw::TextField& WebAddress();
   fw::BevelButton& BevelButton2();
 
-  // 3. control event handlers
+  // 3. control event handlers. Find.cpp: FindButton's, SearchText's KeyDown and
+  // MouseDown, Listbox1's. Conveniences.cpp: the contextual menus, PassWord's
+  // LostFocus, WebAddress's GotFocus, ShowHideButton's, BevelButton1's and
+  // BevelButton2's. Editing.cpp: the rest.
   void FindButton_Action(fw::BevelButton& c);
   void AddNewPassword_Action(fw::BevelButton& c);
   bool SearchText_KeyDown(fw::TextField& c, const std::string& key);
@@ -99,7 +110,7 @@ class Window1 : public fw::Window {
   bool WebAddress_ContextualMenuAction(fw::TextField& c, fw::MenuItem& item);
   void BevelButton2_Action(fw::BevelButton& c);
 
-  // 4. menu items, found by name in the window's menu bar
+  // 4. menu items, found by name in the window's menu bar: Window1.cpp
   fw::MenuItem& AboutMenu();
   fw::MenuItem& AboutAboutKestrion();
   fw::MenuItem& AboutHowToUse();
@@ -116,15 +127,17 @@ class Window1 : public fw::Window {
   fw::MenuItem& FileExport();
   fw::MenuItem& FileShowAll();
 
-  // 5. menu handler binding
+  // 5. menu handler binding: Window1.cpp
   void AddMenuHandlers(fw::Window& w) override;
 
-  // 6. window events
+  // 6. window events: Open in Database.cpp, Close in Editing.cpp, Activate in
+  // lock/Window1_Lock.cpp
   void Event_Open() override;
   void Event_Close() override;
   void Event_Activate() override;
 
-  // 7. menu commands
+  // 7. menu commands: the About menu's in About.cpp, Export in Export.cpp, Show
+  // All in Find.cpp, the lock's in lock/Window1_Lock.cpp
   bool _AboutHowToUse_Action();
   bool _AboutAboutKestrion_Action();
   bool _FileExport_Action();
@@ -132,7 +145,10 @@ class Window1 : public fw::Window {
   bool _FileLockProgram_Action();
   bool _FileUnLockProgram_Action();
 
-  // 8. methods
+  // 8. methods. Window1.cpp: the views, the sounds and the codec (over
+  // Codec.h). Find.cpp: FindRecord. Editing.cpp: AddNew, DeleteRecord,
+  // SaveButtonAction, GoBackAction. lock/Window1_Lock.cpp: from
+  // DeleteProgramLock on.
   void ExpandWindow();
   void ShrinkWindow();
   void FindRecord();
@@ -159,7 +175,10 @@ class Window1 : public fw::Window {
   // The main window when it exists, without making one.
   static Window1* Existing();
 
-  // 9. the program lock
+  // 9. the program lock: lock/Window1_Lock.cpp
+  // The site name of the lock row. The row is an ordinary entry, scrambled
+  // like any other, so it is found by decoding the site names.
+  static constexpr const char* kLockKey = "Kestrion Program Lock";
   // The last step of Event_Open on every start but the first: looks for the
   // lock row and, when there is one, hides the book behind the unlock prompt.
   void StartupLockScan();
@@ -169,7 +188,7 @@ class Window1 : public fw::Window {
   // The window is locked while the program is: none of its handlers runs.
   bool Locked() const override { return ProgramLocked(); }
 
-  // 10. a damaged book
+  // 10. a damaged book: Database.cpp
   // What the user is told of a book found damaged (`damage`: what the
   // database found), with the way to repair it.
   static std::string DamagedBook(const std::string& damage);
@@ -182,11 +201,16 @@ class Window1 : public fw::Window {
   static std::string DatabaseRefusal(const fw::WriteTransaction& write);
 
  private:
+  // The name the implicit instance is registered under: Instance makes it,
+  // Existing only looks.
+  static constexpr const char* kImplicitName = "Window1.Window1";
+  // Window1.cpp
   fw::MenuItem& MenuItemNamed(const char* name);
+  // Database.cpp
   void Refuse(const std::string& why);
-  // The entry on display as the book held it when it was opened: its stored
-  // values, for UPDATE and DELETE to tell whether the row was changed elsewhere
-  // since.
+  // Editing.cpp: the entry on display as the book held it when it was opened:
+  // its stored values, for UPDATE and DELETE to tell whether the row was
+  // changed elsewhere since.
   void RememberOpenedRow(fw::RecordSet& rs);
   bool RowAsOpened(fw::RecordSet& rs);
   std::vector<std::string> opened_row_;

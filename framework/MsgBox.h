@@ -36,5 +36,10 @@ void MsgBox(const std::string& text);
 // A modal box of a style; returns the button pressed. A box closed without a
 // button answers No when it has Yes and No only, else Cancel.
 int MsgBox(const std::string& text, int style, const std::string& title);
+// A Yes/No question with the question icon and no title; true when the
+// answer is Yes.
+inline bool AskYesNo(const std::string& text) {
+  return MsgBox(text, MsgBoxStyle::kYesNo + MsgBoxStyle::kQuestion, "") == MsgBoxAnswer::kYes;
+}
 
 }  // namespace fw

@@ -18,13 +18,11 @@ namespace kestrion {
 
 namespace {
 
-// The site name of the lock row. The row is an ordinary entry, scrambled like
-// any other, so it is found by decoding the site names.
-const char* const kLockKey = "Kestrion Program Lock";
-
 // The lock row is the row whose decoded site name equals the key (in any
 // letter case); an entry whose name only contains the key is not one.
-bool IsLockRow(fw::RecordSet& rs) { return fw::Equals(Window1::Decrypt(rs.Field("Site").StringValue()), kLockKey); }
+bool IsLockRow(fw::RecordSet& rs) {
+  return fw::Equals(Window1::Decrypt(rs.Field("Site").StringValue()), Window1::kLockKey);
+}
 
 // What a lock or an unlock that the book refused tells the user: what did
 // not happen, that the book is as it was, and why.
@@ -66,7 +64,7 @@ void Window1::StartupLockScan() {
     Module1::GatemarkSQ = Decrypt(rs->Field("UserName").StringValue());
     Module1::GatemarkPW = Decrypt(rs->Field("PassWord").StringValue());
     Module1::GatemarkSA = Decrypt(rs->Field("Notes").StringValue());
-    Window1::Instance().SetVisible(false);
+    SetVisible(false);
     // From here on the prompt keeps the book closed.
     Window5::Instance().SetVisible(true);
   } else {
@@ -162,7 +160,7 @@ void Window1::FinishLockReset() {
   if (DeleteProgramLock()) FileUnLockProgram().SetAutoEnable(false);
 }
 
-Window1* Window1::Existing() { return dynamic_cast<Window1*>(fw::GetImplicitWindow("Window1.Window1")); }
+Window1* Window1::Existing() { return dynamic_cast<Window1*>(fw::GetImplicitWindow(kImplicitName)); }
 
 bool Window1::_FileLockProgram_Action() {
   // The guide made here stays silent.
@@ -175,8 +173,7 @@ bool Window1::_FileLockProgram_Action() {
 
 bool Window1::_FileUnLockProgram_Action() {
   AttentionSound();
-  if (fw::MsgBox("Do you wish to UN-LOCK the Kestrion program so that no password is required to run the program",
-                 36, "") != 6)
+  if (!fw::AskYesNo("Do you wish to UN-LOCK the Kestrion program so that no password is required to run the program"))
     return true;
   if (DeleteProgramLock()) {
     FileUnLockProgram().SetAutoEnable(false);

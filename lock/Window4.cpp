@@ -4,6 +4,7 @@
 
 #include "app/Module1.h"
 #include "book/Codec.h"
+#include "book/ControlRows.h"
 #include "book/Window1.h"
 #include "framework/MsgBox.h"
 #include "framework/Text.h"
@@ -70,64 +71,31 @@ void Window4::Layout() {
 void Window4::CreateControls() { _CreateControls0(); }
 
 void Window4::_CreateControls0() {
-  auto label = [this](const char* name, int l, int t, int w, int h, int tab, const char* text,
-                      bool multiline) -> fw::Label& {
-    fw::Label& c = New<fw::Label>(name);
-    c.SetTextUnit(0);
-    c.SetPosition(l, t, w, h);
-    c.SetTabIndex(tab);
-    c.SetText(text);
-    c.SetTextColor(0x000000);
-    c.SetTextAlign(0);
-    c.SetMultiline(multiline);
-    return c;
-  };
-  auto field = [this](const char* name, int l, int t, int w, int h, int tab, bool masked) -> fw::TextField& {
-    fw::TextField& c = New<fw::TextField>(name);
-    c.SetTextUnit(0);
-    c.SetPosition(l, t, w, h);
-    c.SetTabIndex(tab);
-    c.SetText("");
-    c.SetTextColor(0x000000);
-    c.SetPassword(masked);
-    return c;
-  };
-  auto button = [this](const char* name, int l, int t, int w, int h, int tab, const char* caption) -> fw::PushButton& {
-    fw::PushButton& c = New<fw::PushButton>(name);
-    c.SetTextUnit(0);
-    c.SetPosition(l, t, w, h);
-    c.SetTabIndex(tab);
-    c.SetCaption(caption);
-    // Neither default nor cancel: Return and Esc do nothing here.
-    c.SetDefault(false);
-    c.SetCancel(false);
-    return c;
-  };
-
-  label("Label1", 18, 15, 570, 85, 0,
-        "Create and confirm your password below to create a program lock.  If you create a program lock, you will "
-        "be required to enter this password every time you start Kestrion.  This would be necessary if you are "
-        "using Kestrion on a multi-user computer so other users would not be able to access your passwords.  DO "
-        "NOT FORGET YOUR PROGRAM LOCK because it will be the only way to access your passwords in the future.",
-        true);
-  label("Label2", 101, 114, 252, 20, 1, "Enter Your Kestrion Program Lock:", false);
-  label("Label3", 102, 146, 251, 20, 2, "Confirm Your Kestrion Program Lock:", false);
-  field("GatemarkText1", 356, 112, 150, 22, 3, true);
+  MakeLabel(*this, {"Label1", 18, 15, 570, 85, 0},
+            "Create and confirm your password below to create a program lock.  If you create a program lock, you will "
+            "be required to enter this password every time you start Kestrion.  This would be necessary if you are "
+            "using Kestrion on a multi-user computer so other users would not be able to access your passwords.  DO "
+            "NOT FORGET YOUR PROGRAM LOCK because it will be the only way to access your passwords in the future.",
+            {.multiline = true});
+  MakeLabel(*this, {"Label2", 101, 114, 252, 20, 1}, "Enter Your Kestrion Program Lock:");
+  MakeLabel(*this, {"Label3", 102, 146, 251, 20, 2}, "Confirm Your Kestrion Program Lock:");
+  MakeField(*this, {"GatemarkText1", 356, 112, 150, 22, 3}, {.black = true, .masked = true});
   FW_BIND(GatemarkText1, KeyDown, GatemarkText1_KeyDown);
-  field("GatemarkText2", 356, 144, 150, 22, 4, true);
+  MakeField(*this, {"GatemarkText2", 356, 144, 150, 22, 4}, {.black = true, .masked = true});
   FW_BIND(GatemarkText2, KeyDown, GatemarkText2_KeyDown);
-  label("Label4", 18, 178, 570, 68, 5,
-        "Create and Enter your own custom security question below which will be used to reset your password if "
-        "your program lock is fogotten:  (for example, \"What is Your Mother's Maiden Name?\") :",
-        true);
-  field("SecurityQtext", 18, 236, 570, 22, 6, false);
+  MakeLabel(*this, {"Label4", 18, 178, 570, 68, 5},
+            "Create and Enter your own custom security question below which will be used to reset your password if "
+            "your program lock is fogotten:  (for example, \"What is Your Mother's Maiden Name?\") :",
+            {.multiline = true});
+  MakeField(*this, {"SecurityQtext", 18, 236, 570, 22, 6}, {.black = true});
   FW_BIND(SecurityQtext, KeyDown, SecurityQtext_KeyDown);
-  label("Label5", 18, 276, 311, 20, 7, "Enter the answer to your security question here:", false);
-  field("SecurityAtext", 341, 274, 247, 22, 8, false);
+  MakeLabel(*this, {"Label5", 18, 276, 311, 20, 7}, "Enter the answer to your security question here:");
+  MakeField(*this, {"SecurityAtext", 341, 274, 247, 22, 8}, {.black = true});
   FW_BIND(SecurityAtext, KeyDown, SecurityAtext_KeyDown);
-  button("LockProgramNow", 449, 324, 139, 20, 9, "Lock Program Now");
+  // Neither button is default nor cancel: Return and Esc do nothing here.
+  MakePushButton(*this, {"LockProgramNow", 449, 324, 139, 20, 9}, "Lock Program Now");
   FW_BIND(LockProgramNow, Action, LockProgramNow_Action);
-  button("CancelWindow4", 18, 324, 80, 20, 10, "Cancel");
+  MakePushButton(*this, {"CancelWindow4", 18, 324, 80, 20, 10}, "Cancel");
   FW_BIND(CancelWindow4, Action, CancelWindow4_Action);
 }
 

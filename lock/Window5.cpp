@@ -2,6 +2,7 @@
 
 #include "app/Module1.h"
 #include "book/Codec.h"
+#include "book/ControlRows.h"
 #include "book/Window1.h"
 #include "framework/Application.h"
 #include "framework/MsgBox.h"
@@ -62,42 +63,8 @@ void Window5::Layout() {
 void Window5::CreateControls() { _CreateControls0(); }
 
 void Window5::_CreateControls0() {
-  auto label = [this](const char* name, int l, int t, int w, int h, int tab, const char* text, int size,
-                      int align, bool multiline) -> fw::Label& {
-    fw::Label& c = New<fw::Label>(name);
-    c.SetTextSize(size);
-    c.SetTextUnit(0);
-    c.SetPosition(l, t, w, h);
-    c.SetTabIndex(tab);
-    c.SetText(text);
-    c.SetTextColor(0x000000);
-    c.SetTextAlign(align);
-    c.SetMultiline(multiline);
-    return c;
-  };
-  auto field = [this](const char* name, int l, int t, int w, int h, int tab) -> fw::TextField& {
-    fw::TextField& c = New<fw::TextField>(name);
-    c.SetTextUnit(0);
-    c.SetPosition(l, t, w, h);
-    c.SetTabIndex(tab);
-    c.SetText("");
-    c.SetTextColor(0x000000);
-    c.SetPassword(true);
-    return c;
-  };
-  auto go = [this](const char* name, int l, int t, int tab) -> fw::BevelButton& {
-    fw::BevelButton& c = New<fw::BevelButton>(name);
-    c.SetTextUnit(0);
-    c.SetPosition(l, t, 42, 27);
-    c.SetTabIndex(tab);
-    c.SetCaption("GO");
-    c.SetTextColor(0x000000);
-    c.SetAcceptFocus(false);
-    return c;
-  };
-
-  label("Label1", 25, 6, 265, 30, 0, "Enter Access Password:", 20, 1, false);
-  field("TextField1", 25, 35, 219, 27, 1);
+  MakeLabel(*this, {"Label1", 25, 6, 265, 30, 0}, "Enter Access Password:", {.size = 20, .align = 1});
+  MakeField(*this, {"TextField1", 25, 35, 219, 27, 1}, {.black = true, .masked = true});
   {
     fw::Rectangle& band = New<fw::Rectangle>("Rectangle1");
     band.SetPosition(75, 80, 164, 18);
@@ -107,13 +74,14 @@ void Window5::_CreateControls0() {
     band.SetTopLeftColor(0xD9F4FE);
     band.SetBottomRightColor(0xD6F2FF);
   }
-  label("Label2", 48, 80, 219, 18, 3, "I forgot my password", 0, 1, false).SetTextColor(0x76A4FF);
-  label("Label3", 25, 122, 144, 30, 4, "Security Question:", 16, 1, false);
-  label("Label4", 48, 156, 219, 82, 5, "", 0, 0, true);
-  label("Label5", 25, 259, 69, 30, 6, "Answer:", 16, 1, false);
-  field("TextField2", 106, 259, 138, 27, 7);
-  go("GObutton1", 248, 35, 8);
-  go("GObutton2", 248, 259, 9);
+  MakeLabel(*this, {"Label2", 48, 80, 219, 18, 3}, "I forgot my password", {.size = 0, .align = 1})
+      .SetTextColor(0x76A4FF);
+  MakeLabel(*this, {"Label3", 25, 122, 144, 30, 4}, "Security Question:", {.size = 16, .align = 1});
+  MakeLabel(*this, {"Label4", 48, 156, 219, 82, 5}, "", {.size = 0, .multiline = true});
+  MakeLabel(*this, {"Label5", 25, 259, 69, 30, 6}, "Answer:", {.size = 16, .align = 1});
+  MakeField(*this, {"TextField2", 106, 259, 138, 27, 7}, {.black = true, .masked = true});
+  MakeBevelButton(*this, {"GObutton1", 248, 35, 42, 27, 8}, "GO", {.black = true});
+  MakeBevelButton(*this, {"GObutton2", 248, 259, 42, 27, 9}, "GO", {.black = true});
 
   FW_BIND(TextField1, KeyDown, TextField1_KeyDown);
   FW_BIND(Label2, MouseDown, Label2_MouseDown);
@@ -149,9 +117,8 @@ bool Window5::Label2_MouseDown(fw::Label&, int32_t, int32_t) {
   // Asked once: the answers are counted from here on, once in the run.
   if (!Ready() || answering_) return false;
   Holding asking(busy_);
-  if (fw::MsgBox("If you forgot your password and need to reset it you must answer the security question "
-                 "correctly.           DO YOU WISH TO RESET YOUR PASSWORD?",
-                 36, "") == 6) {
+  if (fw::AskYesNo("If you forgot your password and need to reset it you must answer the security question "
+                   "correctly.           DO YOU WISH TO RESET YOUR PASSWORD?")) {
     answering_ = true;
     Label1().SetEnabled(false);
     TextField1().SetEnabled(false);

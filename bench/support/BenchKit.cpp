@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "app/Startup.h"
+#include "book/PassData.h"
 #include "book/Window1.h"
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
@@ -106,9 +107,7 @@ Book MakeBook(const std::string& file, int rows, unsigned seed, const EntryMaker
 Book MakeBook(fw::SqlDatabase& db, const std::string& file, int rows, unsigned seed, const EntryMaker& entry) {
   db.SetDatabaseFilePath(file);
   db.CreateDatabaseFile();
-  db.SQLExecute(
-      "CREATE TABLE PassData(Site VarChar UNIQUE, PassWord VarChar, Notes VarChar, UserName VarChar, "
-      "WebAddress VarChar)");
+  db.SQLExecute(kestrion::kCreatePassData);
   std::mt19937 rng(seed);
   Book book;
   for (int i = 0; i < rows; ++i) {

@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "app/Module1.h"
+#include "book/PassData.h"
 #include "book/Window1.h"
 #include "framework/Application.h"
 #include "framework/database/DatabaseSeams.h"
@@ -36,9 +37,7 @@ namespace fs = std::filesystem;
 using fw::testing::NoteEvent;
 
 const std::vector<NoteEvent> kChime = {{10, 60, 30}, {10, 60, 0}};
-const char* kSchema =
-    "CREATE TABLE PassData(Site VarChar UNIQUE, PassWord VarChar, Notes VarChar, UserName VarChar, "
-    "WebAddress VarChar)";
+const char* kSchema = kCreatePassData;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "book/PassData.h"
 #include "book/Window1.h"
 #include "framework/Application.h"
 #include "framework/testing/Drivers.h"
@@ -42,9 +43,8 @@ std::string Schema(Window1& w) {
   return all;
 }
 
-const char* kSchema =
-    "CREATE TABLE PassData(Site VarChar UNIQUE, PassWord VarChar, Notes VarChar, UserName VarChar, "
-    "WebAddress VarChar);";
+// As the file keeps it, each table's statement ended by Schema.
+const std::string kSchema = std::string(kCreatePassData) + ";";
 
 TEST(DatabaseOpen, FirstStartMakesAPrivateFolderFileAndTable) {
   ASSERT_FALSE(fs::exists(test::DataFolderPath()));

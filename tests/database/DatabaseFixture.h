@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "book/PassData.h"
 #include "framework/database/SqlDatabase.h"
 
 namespace dbtest {
 
-inline const char kSchema[] =
-    "CREATE TABLE PassData(Site VarChar UNIQUE, PassWord VarChar, Notes VarChar, UserName VarChar, WebAddress "
-    "VarChar)";
+inline const char* const kSchema = kestrion::kCreatePassData;
 
 inline std::string HomePath(const std::string& name) { return std::string(std::getenv("HOME")) + "/" + name; }
 

@@ -205,6 +205,23 @@ TEST(MsgBox, ScriptedResponderRecordsAndAnswers) {
   EXPECT_EQ(boxes[2].answer, 1);
 }
 
+// The program's Yes/No question: the Yes/No box with the question icon and no
+// title, true on Yes only; a box the user leaves without a button is a No.
+TEST(MsgBox, AskYesNoIsTheQuestionBoxAndTrueOnlyOnYes) {
+  fw::testing::ClearShownBoxes();
+  fw::testing::QueueAnswers({fw::MsgBoxAnswer::kYes, fw::MsgBoxAnswer::kNo});
+  EXPECT_TRUE(fw::AskYesNo("Save?"));
+  EXPECT_FALSE(fw::AskYesNo("Delete?"));
+  EXPECT_FALSE(fw::AskYesNo("Unlock?"));  // nothing scripted: the box was left
+  const auto& boxes = fw::testing::ShownBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const fw::testing::ShownBox& box : boxes) {
+    EXPECT_EQ(box.style, 36) << box.text;
+    EXPECT_EQ(box.title, "") << box.text;
+  }
+  EXPECT_EQ(boxes[1].text, "Delete?");
+}
+
 // Without a responder the user sees a real box: its buttons and icon follow
 // the style, its title defaults to the program's name, and the button the
 // user presses is the answer.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/Startup.h"
+#include "book/PassData.h"
 #include "book/Window1.h"
 #include "framework/Application.h"
 #include "framework/FolderItem.h"
@@ -40,9 +41,7 @@ void MakeDatabase(const std::vector<Row>& rows) {
   fw::SqlDatabase db;
   db.SetDatabaseFilePath(DatabasePath());
   db.CreateDatabaseFile();
-  db.SQLExecute(
-      "CREATE TABLE PassData(Site VarChar UNIQUE, PassWord VarChar, Notes VarChar, UserName VarChar, "
-      "WebAddress VarChar)");
+  db.SQLExecute(kCreatePassData);
   for (const Row& r : rows) {
     fw::DatabaseRecord rec;
     rec.Column("Site", Window1::Encrypt(r.site));
