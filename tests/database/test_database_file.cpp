@@ -309,8 +309,8 @@ TEST_F(DatabaseFileTest, WhatCannotBeWrittenIsRefusedWithTheRealCause) {
       for (const auto& e : std::filesystem::recursive_directory_iterator(base)) ASSERT_EQ(lchown(e.path().c_str(), 65534, 65534), 0);
       ASSERT_EQ(lchown(base.c_str(), 65534, 65534), 0);
     }
-    if (c.book) ASSERT_EQ(chmod(file.c_str(), c.file_mode), 0);
-    if (*c.locked) ASSERT_EQ(chmod((std::string(c.locked) == "parent" ? parent : folder).c_str(), 0500), 0);
+    if (c.book) { ASSERT_EQ(chmod(file.c_str(), c.file_mode), 0); }
+    if (*c.locked) { ASSERT_EQ(chmod((std::string(c.locked) == "parent" ? parent : folder).c_str(), 0500), 0); }
     const Snapshot before = Snapshot::Of(file);
 
     const std::string said = AsOrdinaryUser([&] {

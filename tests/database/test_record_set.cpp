@@ -80,7 +80,7 @@ TEST_F(DatabaseRecordSetTest, EmptyAndFailedSelectsGiveAnEmptySetThatToleratesEv
     ASSERT_NE(rs, nullptr);
     EXPECT_TRUE(rs->Eof());
     EXPECT_EQ(c.db->Error(), c.error) << c.db->ErrorMessage();
-    if (c.error) EXPECT_FALSE(c.db->ErrorMessage().empty());
+    if (c.error) { EXPECT_FALSE(c.db->ErrorMessage().empty()); }
     EXPECT_EQ(rs->Field("Site").StringValue(), "");
     rs->MoveFirst();
     EXPECT_TRUE(rs->Eof());

@@ -423,10 +423,10 @@ TEST_P(WhileABoxIsOpen, TheSetFindsItsOwnRowAgain) {
   ASSERT_FALSE(db->Error()) << db->ErrorMessage();
   std::map<std::string, std::string> stored;
   for (const Entry& e : AllEntries(*Open())) stored[e.site] = e.password;
-  if (after == "update") EXPECT_EQ(stored["b"], "changed after the box");
-  if (after == "delete") EXPECT_EQ(stored.count("b"), 0u);
+  if (after == "update") { EXPECT_EQ(stored["b"], "changed after the box"); }
+  if (after == "delete") { EXPECT_EQ(stored.count("b"), 0u); }
   for (const char* untouched : {"c", "d"})
-    if (stored.count(untouched)) EXPECT_EQ(stored[untouched], std::string("pw") + untouched);
+    if (stored.count(untouched)) { EXPECT_EQ(stored[untouched], std::string("pw") + untouched); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

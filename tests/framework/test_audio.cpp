@@ -429,7 +429,7 @@ TEST(Synthesizer, ADamagedSoundFontPlaysWhatIsIntactOfIt) {
         EXPECT_TRUE(SameSamples(ours, whole));
         break;
       case kAsWholeIfItLoads:
-        if (!whole.empty()) EXPECT_TRUE(SameSamples(ours, whole));
+        if (!whole.empty()) { EXPECT_TRUE(SameSamples(ours, whole)); }
         break;
       case kNothing:
         EXPECT_TRUE(whole.empty());

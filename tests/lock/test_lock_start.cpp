@@ -73,7 +73,7 @@ TEST_P(LockedStart, ThePromptIsTheOnlyWindowUntilTheBookIsOpened) {
   // wait for the first drawing, then a while longer for any other.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !log.painted.empty(); }, 3000));
   QTest::qWait(300);
-  if (c.entries > 1000) ASSERT_TRUE(scan_yielded) << "the scan never let the event loop run";
+  if (c.entries > 1000) { ASSERT_TRUE(scan_yielded) << "the scan never let the event loop run"; }
   EXPECT_EQ(log.shown, std::vector<std::string>{kPrompt});
   EXPECT_EQ(log.painted, std::vector<std::string>{kPrompt});
   EXPECT_FALSE(OnScreen(&w));
