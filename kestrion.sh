@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libsqlite3-dev
   libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont fonts-dejavu-core fonts-liberation)
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev sqlite3 xvfb xauth desktop-file-utils
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev sqlite3 xvfb xauth desktop-file-utils
   qt6-base-private-dev)
 
 # apt's whole output goes here; the screen gets one line per step, and the log

@@ -255,11 +255,10 @@ std::string TempHome(const std::string& tag) {
 ChildProcess StartChild(const std::vector<std::string>& argv, const std::string& home,
                         const std::vector<std::pair<std::string, std::string>>& env, const ChildOptions& options) {
   ChildProcess child;
-  int fds[2];
-  if (argv.empty() || pipe(fds) != 0) return child;
+  if (argv.empty()) return child;
   // Everything the child needs is made before it starts, so that its start
   // is all that the parent's clock sees.
-  const std::string fd = std::to_string(fds[1]), data_home = home + "/.local/share";
+  const std::string fd = std::to_string(kChildFdNumber), data_home = home + "/.local/share";
   auto with_fd = [&](std::string s) {
     for (std::size_t at; (at = s.find(kChildFd)) != std::string::npos;) s.replace(at, std::strlen(kChildFd), fd);
     return s;
@@ -271,34 +270,25 @@ ChildProcess StartChild(const std::vector<std::string>& argv, const std::string&
   for (std::string& a : args) cargv.push_back(a.data());
   cargv.push_back(nullptr);
   child.forked_ms = NowMs();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", data_home.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", options.platform_from_caller ? 0 : 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (std::size_t i = 0; i < env.size(); ++i) setenv(env[i].first.c_str(), values[i].c_str(), 1);
-    if (options.quiet_stderr) {
-      if (FILE* quiet = std::freopen("/dev/null", "w", stderr)) (void)quiet;
-    }
-    execv(cargv[0], cargv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  if (pid < 0) {
-    close(fds[0]);
-    return child;
-  }
-  child.pid = pid;
-  child.out = fds[0];
+  child.process = fw::testing::ChildProcess(
+      [&] {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", options.platform_from_caller ? 0 : 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (std::size_t i = 0; i < env.size(); ++i) setenv(env[i].first.c_str(), values[i].c_str(), 1);
+        execv(cargv[0], cargv.data());
+        return 127;
+      },
+      {.output_fd = kChildFdNumber, .quiet_stderr = options.quiet_stderr});
   return child;
 }
 
 std::string ReadUntilLine(ChildProcess& child, const std::string& last, double timeout_ms) {
   std::string out;
-  if (child.out < 0) return out;
+  const int fd = child.process.Output();
+  if (fd < 0) return out;
   const double deadline = NowMs() + timeout_ms;
   char buf[256];
   for (;;) {
@@ -306,25 +296,16 @@ std::string ReadUntilLine(ChildProcess& child, const std::string& last, double t
     if (end != std::string::npos && (end == 0 || out[end - 1] == '\n')) break;
     const double left = deadline - NowMs();
     if (left <= 0) break;
-    pollfd p{child.out, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left) + 1) <= 0) continue;
-    const ssize_t n = read(child.out, buf, sizeof buf);
+    const ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) break;
     out.append(buf, static_cast<std::size_t>(n));
   }
   return out;
 }
 
-int EndChild(ChildProcess& child, int signal) {
-  int status = -1;
-  if (child.pid > 0) {
-    if (signal != 0) kill(child.pid, signal);
-    waitpid(child.pid, &status, 0);
-  }
-  if (child.out >= 0) close(child.out);
-  child = ChildProcess{};
-  return status;
-}
+int EndChild(ChildProcess& child, int signal) { return child.process.Wait(signal); }
 
 ChildResult RunChild(const char* self, const std::string& home, const std::vector<std::string>& args,
                      const ChildOptions& options) {
@@ -333,9 +314,8 @@ ChildResult RunChild(const char* self, const std::string& home, const std::vecto
   ChildProcess child = StartChild(argv, home, {}, options);
   ChildResult result;
   result.forked_ms = child.forked_ms;
-  if (child.pid < 0) return result;
-  char buf[256];
-  for (ssize_t n; (n = read(child.out, buf, sizeof buf)) > 0;) result.out.append(buf, static_cast<std::size_t>(n));
+  if (!child.process.Started()) return result;
+  result.out = child.process.ReadAll();
   EndChild(child, 0);
   return result;
 }

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "framework/testing/ChildProcess.h"
+
 namespace kestrion {
 class Window1;
 }
@@ -190,15 +192,15 @@ struct ChildResult {
 ChildResult RunChild(const char* self, const std::string& home, const std::vector<std::string>& args,
                      const ChildOptions& options = {});
 
-// A child left running: its process and the read end of its descriptor.
+// A child left running: its process, whose Output() the parent reads.
 struct ChildProcess {
-  int pid = -1;  // -1: it could not be started
-  int out = -1;
+  fw::testing::ChildProcess process;  // not Started(): it could not be
   double forked_ms = 0;
 };
 // In argv and in the values of env: replaced by the number of the child's
-// descriptor (the write end of a pipe the parent reads).
+// descriptor (the write end of a pipe the parent reads), kChildFdNumber.
 inline constexpr const char* kChildFd = "%FD%";
+inline constexpr int kChildFdNumber = 3;
 // Starts argv[0] (a path) with `home` as its home, the environment RunChild
 // gives plus `env`, without waiting for it.
 ChildProcess StartChild(const std::vector<std::string>& argv, const std::string& home,

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTest>
@@ -308,11 +309,13 @@ bool AccessiblePress(Control& c) {
   QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr;
   const QString press = QAccessibleActionInterface::pressAction();
   if (!actions || !actions->actionNames().contains(press)) return false;
+  // A button pressed this way stays down until its animation ends and clicks
+  // then, on a timer: waited for (the click may close its window).
+  QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(W(c));
   actions->doAction(press);
-  // A button pressed this way clicks when its animation ends, on a timer.
-  QTest::qWait(250);
+  const bool done = QTest::qWaitFor([&] { return !button || !button->isDown(); });
   ProcessEvents();
-  return true;
+  return done;
 }
 
 bool AccessibleSetText(Control& c, const std::string& text, AccessibleEdit how) {

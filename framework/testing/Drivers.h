@@ -75,7 +75,7 @@ void SystemClick(Control& c);
 // interface (AT-SPI on the desktop), by Qt's own accessibility objects, also
 // to a control of a hidden window. Press: the control's "Press" action, which
 // Qt carries out as a short animated click; the call waits until it is done.
-// False when the control offers no such action.
+// False when the control offers no such action, or its click never came.
 bool AccessiblePress(Control& c);
 // Puts the text into a text control: as its value, by replacing its whole
 // text through the editable-text interface, or by inserting it at the end.

@@ -212,8 +212,9 @@ TEST_F(Menus, TheSixCommandsAreBoundOnTheMainWindowAndReportHandled) {
   }
   for (const Item& i : kMenuTable) {
     const std::string n = i.name;
-    if (n.rfind("Edit", 0) == 0 || n.rfind("Untitled", 0) == 0 || n.ends_with("Menu"))
+    if (n.rfind("Edit", 0) == 0 || n.rfind("Untitled", 0) == 0 || n.ends_with("Menu")) {
       EXPECT_FALSE(Window1::Instance().HasMenuHandler(n)) << n << " has no handler of the program's";
+    }
   }
 }
 

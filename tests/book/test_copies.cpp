@@ -11,6 +11,7 @@
 #include "framework/EventLoop.h"
 #include "framework/Text.h"
 #include "tests/book/Book.h"
+#include "framework/testing/ChildProcess.h"
 #include "tests/support/Child.h"
 
 namespace booktest {
@@ -57,23 +58,17 @@ TEST(OtherCopy, DISABLED_ChangesAPassword) {
 // Starts the other copy on this test's book and waits for it to end: its report.
 std::string RunOtherCopy(const std::string& find, const std::string& password, const std::string& rename = "",
                          const std::string& add = "") {
-  int out[2];
-  if (pipe(out) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    setenv("KESTRION_COPY_DATA_HOME", std::getenv("XDG_DATA_HOME"), 1);
-    setenv("KESTRION_COPY_FIND", find.c_str(), 1);
-    setenv("KESTRION_COPY_PASSWORD", password.c_str(), 1);
-    if (!rename.empty()) setenv("KESTRION_COPY_RENAME", rename.c_str(), 1);
-    if (!add.empty()) setenv("KESTRION_COPY_ADD", add.c_str(), 1);
-    execl("/proc/self/exe", "test_book", "--gtest_also_run_disabled_tests",
-          "--gtest_filter=OtherCopy.DISABLED_ChangesAPassword", static_cast<char*>(nullptr));
-    _exit(121);
-  }
-  close(out[1]);
-  return kestrion::test::OutputOf(pid, out[0]);
+  return fw::testing::ChildProcess([&] {
+           setenv("KESTRION_COPY_DATA_HOME", std::getenv("XDG_DATA_HOME"), 1);
+           setenv("KESTRION_COPY_FIND", find.c_str(), 1);
+           setenv("KESTRION_COPY_PASSWORD", password.c_str(), 1);
+           if (!rename.empty()) setenv("KESTRION_COPY_RENAME", rename.c_str(), 1);
+           if (!add.empty()) setenv("KESTRION_COPY_ADD", add.c_str(), 1);
+           execl("/proc/self/exe", "test_book", "--gtest_also_run_disabled_tests",
+                 "--gtest_filter=OtherCopy.DISABLED_ChangesAPassword", static_cast<char*>(nullptr));
+           return 121;
+         })
+      .Report();
 }
 
 const Entry kBank = {"Bank", "me", "pw-bank", "card 1234", "https://bank.example"};

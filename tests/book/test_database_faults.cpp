@@ -27,6 +27,7 @@
 #include "framework/database/SqlDatabase.h"
 #include "framework/testing/Drivers.h"
 #include "framework/testing/EventLog.h"
+#include "framework/testing/ChildProcess.h"
 #include "tests/support/Child.h"
 #include "tests/support/Program.h"
 
@@ -108,38 +109,23 @@ class Copy {
   // Starts a copy on `data_home`. With `go`, it waits for Go before the
   // program starts; `as_user` runs it as an unprivileged user when the tests
   // run as root, so that file permissions apply to it.
-  Copy(const std::string& data_home, bool go, bool as_user) {
-    // Close-on-exec, so that no other copy holds this copy's ends open: the
-    // copy learns of Go when the last writer closes.
-    int out[2], start[2] = {-1, -1};
-    if (pipe2(out, O_CLOEXEC) != 0 || (go && pipe2(start, O_CLOEXEC) != 0)) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      if (go) setenv("KESTRION_COPY_GO", std::to_string(dup(start[0])).c_str(), 1);
-      setenv("KESTRION_COPY_DATA_HOME", data_home.c_str(), 1);
-      if (as_user && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-        _exit(120);
-      execl("/proc/self/exe", "test_book", "--gtest_also_run_disabled_tests",
-            "--gtest_filter=ProgramCopy.DISABLED_StartsAndReports", static_cast<char*>(nullptr));
-      _exit(121);
-    }
-    close(out[1]);
-    out_ = out[0];
-    if (go) {
-      close(start[0]);
-      go_ = start[1];
-    }
-  }
-  ~Copy() {
-    if (pid_ > 0) Wait();
-  }
+  // The copy learns of Go when its input closes.
+  Copy(const std::string& data_home, bool go, bool as_user)
+      : child_(
+            [&] {
+              if (go) setenv("KESTRION_COPY_GO", "0", 1);
+              setenv("KESTRION_COPY_DATA_HOME", data_home.c_str(), 1);
+              execl("/proc/self/exe", "test_book", "--gtest_also_run_disabled_tests",
+                    "--gtest_filter=ProgramCopy.DISABLED_StartsAndReports", static_cast<char*>(nullptr));
+              return 121;
+            },
+            {.input = go, .ordinary_user = as_user}) {}
 
   // Blocks until the copy is up and waiting for Go.
   bool Ready() {
     std::string line;
     char c;
-    while (read(out_, &c, 1) == 1) {
+    while (read(child_.Output(), &c, 1) == 1) {
       output_ += c;
       if (c != '\n') {
         line += c;
@@ -150,14 +136,10 @@ class Copy {
     }
     return false;
   }
-  void Go() {
-    if (go_ >= 0) close(go_);
-    go_ = -1;
-  }
+  void Go() { child_.CloseInput(); }
   CopyReport Wait() {
     Go();
-    output_ += test::OutputOf(pid_, out_);
-    pid_ = -1;
+    output_ += child_.Report();
     CopyReport r;
     r.output = output_;
     std::istringstream lines(output_);
@@ -171,8 +153,7 @@ class Copy {
   }
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1, go_ = -1;
+  fw::testing::ChildProcess child_;
   std::string output_;
 };
 
@@ -378,20 +359,15 @@ TEST(DatabaseFaults, ABookLeftWithoutItsTableByAnEndedFirstStartIsFinished) {
 // sqlite3 tool, as a user might leave it.
 class LockHolder {
  public:
-  LockHolder() {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      execlp("sqlite3", "sqlite3", test::DatabasePath().c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
+  LockHolder()
+      : sqlite3_(
+            [] {
+              execlp("sqlite3", "sqlite3", test::DatabasePath().c_str(), static_cast<char*>(nullptr));
+              return 127;
+            },
+            {.input = true}),
+        to_(sqlite3_.Input()),
+        from_(sqlite3_.Output()) {
     const std::string say = "BEGIN EXCLUSIVE;\nSELECT 'held';\n";
     std::string heard;
     char c;
@@ -401,17 +377,14 @@ class LockHolder {
   }
   ~LockHolder() { Release(); }
   void Release() {
-    if (pid_ <= 0) return;
+    if (sqlite3_.Input() < 0) return;
     const std::string say = "ROLLBACK;\n";
     EXPECT_EQ(write(to_, say.data(), say.size()), static_cast<ssize_t>(say.size()));
-    close(to_);
-    close(from_);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    sqlite3_.Wait();
   }
 
  private:
-  pid_t pid_ = -1;
+  fw::testing::ChildProcess sqlite3_;
   int to_ = -1, from_ = -1;
 };
 

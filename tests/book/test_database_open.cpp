@@ -132,7 +132,7 @@ TEST(DatabaseOpen, AnOpenFolderBookAndJournalOfTheUsersOwnAreMadePrivateAtStart)
     Window1& w = test::StartProgram();
     EXPECT_EQ(Mode(test::DataFolderPath()), 0700u);
     EXPECT_EQ(Mode(test::DatabasePath()), 0600u);
-    if (fs::exists(journal)) EXPECT_EQ(Mode(journal), 0600u);
+    if (fs::exists(journal)) { EXPECT_EQ(Mode(journal), 0600u); }
     EXPECT_TRUE(fw::testing::ShownBoxes().empty()) << fw::testing::ShownBoxes()[0].text;
     EXPECT_EQ(fw::testing::Notes(), kChime);
     ASSERT_NE(w.PassDataBase, nullptr);

@@ -851,8 +851,8 @@ TEST_P(PromptedSaveRefused, KeepsTheEntryAndItsEdits) {
   EXPECT_NE(boxes[1].find(why), std::string::npos) << boxes[1];
   EXPECT_EQ(StoredRaw(), before);
   ExpectEntryKept(shown, c.refusal == Refusal::WriteRefused ? "UPDATE" : "SAVE");
-  if (c.refusal == Refusal::BlankPassword) EXPECT_EQ(Focused(), "PassWord");
-  if (c.refusal == Refusal::Duplicate) EXPECT_EQ(Focused(), "WebSystem");
+  if (c.refusal == Refusal::BlankPassword) { EXPECT_EQ(Focused(), "PassWord"); }
+  if (c.refusal == Refusal::Duplicate) { EXPECT_EQ(Focused(), "WebSystem"); }
   EXPECT_FALSE(fw::QuitRequested());
   EXPECT_EQ(fw::GetImplicitWindow("Window1.Window1"), win);
   EXPECT_TRUE(ft::IsOnScreen(*win));
@@ -1042,7 +1042,7 @@ TEST_P(EntryNamedAsTheLock, IsRefusedWithTheEditsKept) {
   EXPECT_EQ(StoredRaw(), before);
   ExpectEntryKept(shown, c.opened ? "UPDATE" : "SAVE");
   // The site field takes the focus, unless the lock-key guard has greyed it.
-  if (!guarded) EXPECT_EQ(Focused(), "WebSystem");
+  if (!guarded) { EXPECT_EQ(Focused(), "WebSystem"); }
   ExpectLockGuard(*win, guarded);
 
   // Answered Yes, the save prompt of HOME meets the same refusal: the entry stays.

@@ -146,7 +146,7 @@ TEST_F(Fields, CutCopyPasteActOnTheSelectionInEveryField) {
       EXPECT_EQ(c->SelStart(), k.sel_start);
       EXPECT_EQ(c->SelLength(), k.sel_length);
       EXPECT_EQ(ClipboardHasText(), k.clip_after.has_value());
-      if (k.clip_after) EXPECT_EQ(ClipboardText(), *k.clip_after);
+      if (k.clip_after) { EXPECT_EQ(ClipboardText(), *k.clip_after); }
       EXPECT_EQ(win->ClipInfo().Visible(), k.clip_info);
     }
   }

@@ -32,6 +32,7 @@
 #include "framework/testing/EventLog.h"
 #include "lock/Window4.h"
 #include "lock/Window5.h"
+#include "framework/testing/ChildProcess.h"
 #include "tests/support/Child.h"
 #include "tests/support/Program.h"
 
@@ -296,32 +297,26 @@ std::string JournalState() {
 std::vector<Run> RunAndKill(unsigned seed, const std::vector<std::string>& lanes, const std::vector<KillAt>& when,
                             int signal_number) {
   std::vector<Run> runs(lanes.size());
-  std::vector<pid_t> pids;
-  std::vector<int> outs;
+  std::vector<fw::testing::ChildProcess> copies;
   const std::string journal_before = JournalState();
   for (size_t c = 0; c < lanes.size(); ++c) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return runs;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(out[1], 1);
-      // The copy's own complaints (the offscreen platform's) are of no interest here.
-      if (const int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, 2);
-      setenv("KESTRION_KILL_DATA_HOME", std::getenv("XDG_DATA_HOME"), 1);
-      setenv("KESTRION_KILL_SEED", std::to_string(seed + c).c_str(), 1);
-      setenv("KESTRION_KILL_LANE", lanes[c].c_str(), 1);
-      execl("/proc/self/exe", "test_book", "--gtest_also_run_disabled_tests",
-            "--gtest_filter=KilledCopy.DISABLED_WorksUntilKilled", static_cast<char*>(nullptr));
-      _exit(121);
-    }
-    close(out[1]);
-    pids.push_back(pid);
-    outs.push_back(out[0]);
+    // The copy's own complaints (the offscreen platform's) are of no interest here.
+    copies.emplace_back(
+        [&] {
+          setenv("KESTRION_KILL_DATA_HOME", std::getenv("XDG_DATA_HOME"), 1);
+          setenv("KESTRION_KILL_SEED", std::to_string(seed + c).c_str(), 1);
+          setenv("KESTRION_KILL_LANE", lanes[c].c_str(), 1);
+          execl("/proc/self/exe", "test_book", "--gtest_also_run_disabled_tests",
+                "--gtest_filter=KilledCopy.DISABLED_WorksUntilKilled", static_cast<char*>(nullptr));
+          return 121;
+        },
+        fw::testing::ChildProcess::Options{.quiet_stderr = true});
+    if (!copies.back().Started()) return runs;
   }
   // Killed from threads of their own, so that this one keeps reading.
   std::vector<std::thread> killers;
-  for (size_t c = 0; c < pids.size(); ++c) {
-    killers.emplace_back([pid = pids[c], at = when[c], signal_number, journal_before] {
+  for (size_t c = 0; c < copies.size(); ++c) {
+    killers.emplace_back([pid = copies[c].Pid(), at = when[c], signal_number, journal_before] {
       if (at.in_a_write) {
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         for (std::string now = journal_before;
@@ -332,18 +327,17 @@ std::vector<Run> RunAndKill(unsigned seed, const std::vector<std::string>& lanes
       kill(pid, signal_number);
     });
   }
-  std::vector<std::string> pending(pids.size());
-  for (size_t open_pipes = pids.size(); open_pipes > 0;) {
+  std::vector<std::string> pending(copies.size());
+  for (size_t open_pipes = copies.size(); open_pipes > 0;) {
     std::vector<pollfd> fds;
-    for (int fd : outs) fds.push_back({fd, POLLIN, 0});
+    for (const auto& copy : copies) fds.push_back({copy.Output(), POLLIN, 0});
     if (poll(fds.data(), fds.size(), -1) < 0) continue;
     for (size_t c = 0; c < fds.size(); ++c) {
-      if (outs[c] < 0 || !(fds[c].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      if (copies[c].Output() < 0 || !(fds[c].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buf[4096];
-      const ssize_t n = read(outs[c], buf, sizeof buf);
+      const ssize_t n = read(copies[c].Output(), buf, sizeof buf);
       if (n <= 0) {
-        close(outs[c]);
-        outs[c] = -1;
+        copies[c].CloseOutput();
         --open_pipes;
         continue;
       }
@@ -354,8 +348,8 @@ std::vector<Run> RunAndKill(unsigned seed, const std::vector<std::string>& lanes
       }
     }
   }
-  for (size_t c = 0; c < pids.size(); ++c) {
-    waitpid(pids[c], &runs[c].status, 0);
+  for (size_t c = 0; c < copies.size(); ++c) {
+    runs[c].status = copies[c].Wait();
     killers[c].join();
     if (!pending[c].empty()) runs[c].lines.push_back(pending[c] + " (cut off)");
   }

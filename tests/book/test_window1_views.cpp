@@ -221,16 +221,16 @@ TEST_F(MainWindow, HasTheTwentyFiveControlsOfTheLayoutTable) {
     EXPECT_EQ(wd->parentWidget(), parent_on_screen);
     EXPECT_EQ(RectInClient(*win, l.name), QRect(l.left, l.top, l.width, l.height));
     EXPECT_EQ(c->TabIndex(), l.tab);
-    if (l.text) EXPECT_EQ(TextOf(c), l.text);
+    if (l.text) { EXPECT_EQ(TextOf(c), l.text); }
     EXPECT_EQ(c->TextSize(), l.size);
-    if (l.size > 0) EXPECT_EQ(wd->font().pixelSize(), l.size);
+    if (l.size > 0) { EXPECT_EQ(wd->font().pixelSize(), l.size); }
     EXPECT_EQ(c->Bold(), l.bold);
     EXPECT_EQ(wd->font().bold(), l.bold);
     if (auto* label = qobject_cast<QLabel*>(wd)) {
       const Qt::Alignment h = label->alignment() & Qt::AlignHorizontal_Mask;
       EXPECT_EQ(h, std::string(l.name) == "Label1" ? Qt::AlignHCenter : Qt::AlignLeft);
     }
-    if (std::string(l.cls) == "BevelButton") EXPECT_EQ(wd->focusPolicy(), Qt::NoFocus);
+    if (std::string(l.cls) == "BevelButton") { EXPECT_EQ(wd->focusPolicy(), Qt::NoFocus); }
     if (auto* push = qobject_cast<QPushButton*>(wd); push && std::string(l.cls) == "PushButton") {
       EXPECT_FALSE(push->isDefault()) << "Return presses no button";
       EXPECT_FALSE(push->autoDefault());
@@ -398,7 +398,7 @@ TEST_P(ViewTransition, LeavesTheWindowInTheRightState) {
     EXPECT_EQ(C(name).Enabled(), t.search_row_on) << name;
   EXPECT_TRUE(win->SearchText().Enabled());
   EXPECT_TRUE(win->BevelButton2().Enabled());
-  if (t.focus) EXPECT_EQ(FocusedControl(), t.focus);
+  if (t.focus) { EXPECT_EQ(FocusedControl(), t.focus); }
   EXPECT_EQ(win->SearchText().Text(), "bank");
   EXPECT_TRUE(win->ClipInfo().Visible());
 
@@ -420,7 +420,7 @@ TEST_P(ViewTransition, LeavesTheWindowInTheRightState) {
   EXPECT_EQ(win->Notes().Text(), emptied ? "" : "two\rlines") << "line ends stay as set";
   EXPECT_EQ(win->WebAddress().Text(), emptied ? "" : "https://bank.example");
   EXPECT_EQ(win->SaveButton().Caption(), emptied ? "SAVE" : "UPDATE");
-  if (t.move != Move::Shrink) EXPECT_TRUE(win->SaveButton().Enabled());
+  if (t.move != Move::Shrink) { EXPECT_TRUE(win->SaveButton().Enabled()); }
 
   // Only ExpandWindow masks the password and sets "SHOW".
   const bool expanded = t.move == Move::Expand;

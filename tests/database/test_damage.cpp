@@ -45,7 +45,7 @@ TEST_F(DamageTest, TheLookOverTheFileTellsDamageAndAfterItNothingIsWritten) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(path_);
     CreateBook(ManyEntries()).reset();
-    if (c.damage) ASSERT_TRUE(kestrion::test::DamageSiteIndex(path_, *c.damage));
+    if (c.damage) { ASSERT_TRUE(kestrion::test::DamageSiteIndex(path_, *c.damage)); }
     const Snapshot before = Snapshot::Of(path_);
     auto db = Open();
     std::optional<std::string> verdict;

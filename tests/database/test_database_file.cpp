@@ -1,7 +1,6 @@
 // Creating the database file and connecting to it: the file is private and a
 // real database from the start, and anything that is not a database is refused
 // and left exactly as it was.
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +11,7 @@
 
 #include "framework/FolderItem.h"
 #include "tests/database/DatabaseFixture.h"
-#include "tests/support/Child.h"
+#include "framework/testing/ChildProcess.h"
 
 namespace dbtest {
 namespace {
@@ -254,18 +253,13 @@ TEST_F(DatabaseFileTest, ConnectRefusesWhatIsNotADatabaseAndLeavesItUntouched) {
 // the unprivileged user nobody, so that file permissions apply to it; returns
 // what the body returned ("" when all went as expected).
 std::string AsOrdinaryUser(const std::function<std::string()>& body) {
-  int out[2];
-  if (pipe(out) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(out[0]);
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    const std::string said = body();
-    const bool written = write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
-    _exit(written ? 0 : 4);
-  }
-  close(out[1]);
-  return kestrion::test::OutputOf(pid, out[0]);
+  return fw::testing::ChildProcess(
+             [&] {
+               const std::string said = body();
+               return write(1, said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 4;
+             },
+             {.ordinary_user = true})
+      .Report();
 }
 
 // What cannot be written is refused before anything is saved into it: a
@@ -309,8 +303,8 @@ TEST_F(DatabaseFileTest, WhatCannotBeWrittenIsRefusedWithTheRealCause) {
       for (const auto& e : std::filesystem::recursive_directory_iterator(base)) ASSERT_EQ(lchown(e.path().c_str(), 65534, 65534), 0);
       ASSERT_EQ(lchown(base.c_str(), 65534, 65534), 0);
     }
-    if (c.book) ASSERT_EQ(chmod(file.c_str(), c.file_mode), 0);
-    if (*c.locked) ASSERT_EQ(chmod((std::string(c.locked) == "parent" ? parent : folder).c_str(), 0500), 0);
+    if (c.book) { ASSERT_EQ(chmod(file.c_str(), c.file_mode), 0); }
+    if (*c.locked) { ASSERT_EQ(chmod((std::string(c.locked) == "parent" ? parent : folder).c_str(), 0500), 0); }
     const Snapshot before = Snapshot::Of(file);
 
     const std::string said = AsOrdinaryUser([&] {

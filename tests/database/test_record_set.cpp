@@ -19,7 +19,6 @@ using DatabaseRecordSetTest = DatabaseTest;
 // a fixed time.
 void WaitForTheSliceToPass() {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  std::this_thread::sleep_for(std::chrono::milliseconds(12));
   while (!fw::internal::yield_due.load() && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(fw::internal::yield_due.load()) << "the slice never ended";
@@ -80,7 +79,7 @@ TEST_F(DatabaseRecordSetTest, EmptyAndFailedSelectsGiveAnEmptySetThatToleratesEv
     ASSERT_NE(rs, nullptr);
     EXPECT_TRUE(rs->Eof());
     EXPECT_EQ(c.db->Error(), c.error) << c.db->ErrorMessage();
-    if (c.error) EXPECT_FALSE(c.db->ErrorMessage().empty());
+    if (c.error) { EXPECT_FALSE(c.db->ErrorMessage().empty()); }
     EXPECT_EQ(rs->Field("Site").StringValue(), "");
     rs->MoveFirst();
     EXPECT_TRUE(rs->Eof());

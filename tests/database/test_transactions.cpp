@@ -16,6 +16,7 @@
 #include "framework/MsgBox.h"
 #include "framework/Window.h"
 #include "framework/database/DatabaseSeams.h"
+#include "framework/testing/ChildProcess.h"
 #include "framework/testing/Drivers.h"
 #include "tests/database/DatabaseFixture.h"
 
@@ -27,11 +28,8 @@ using DatabaseTransactionTest = DatabaseTest;
 // Runs `body` in a child process, which ends with its result without running
 // any destructor or test machinery; returns the child's exit code.
 int InChild(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  const int status = fw::testing::ChildProcess(body, {.output_fd = -1}).Wait();
+  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string IntegrityCheck(fw::SqlDatabase& db) {
@@ -557,10 +555,10 @@ TEST_P(WhileABoxIsOpen, TheSetFindsItsOwnRowAgain) {
   ASSERT_FALSE(db->Error()) << db->ErrorMessage();
   std::map<std::string, std::string> stored;
   for (const Entry& e : AllEntries(*Open())) stored[e.site] = e.password;
-  if (after == "update") EXPECT_EQ(stored["b"], "changed after the box");
-  if (after == "delete") EXPECT_EQ(stored.count("b"), 0u);
+  if (after == "update") { EXPECT_EQ(stored["b"], "changed after the box"); }
+  if (after == "delete") { EXPECT_EQ(stored.count("b"), 0u); }
   for (const char* untouched : {"c", "d"})
-    if (stored.count(untouched)) EXPECT_EQ(stored[untouched], std::string("pw") + untouched);
+    if (stored.count(untouched)) { EXPECT_EQ(stored[untouched], std::string("pw") + untouched); }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -653,35 +651,41 @@ TEST_F(DatabaseTransactionTest, ACommitLetsTheEventLoopRunWhileTheFileIsSaved) {
 
 TEST_F(DatabaseTransactionTest, AWriterWaitsForAnotherProcessInsteadOfFailing) {
   CreateBook(Letters("a")).reset();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(ready[0]);
-    fw::SqlDatabase child;
-    child.SetDatabaseFilePath(path_);
-    if (!child.Connect()) _exit(10);
-    child.InsertRecord("PassData", RecordOf(Letters("b")[0]));  // holds the write lock
-    if (child.Error()) _exit(11);
-    if (write(ready[1], "x", 1) != 1) _exit(12);
-    usleep(300 * 1000);
-    child.Commit();
-    _exit(child.Error() ? 13 : 0);
-  }
-  ASSERT_GT(pid, 0);
-  close(ready[1]);
+  fw::testing::ChildProcess other(
+      [&] {
+        fw::SqlDatabase child;
+        child.SetDatabaseFilePath(path_);
+        if (!child.Connect()) return 10;
+        child.InsertRecord("PassData", RecordOf(Letters("b")[0]));  // holds the write lock
+        if (child.Error()) return 11;
+        if (write(1, "x", 1) != 1) return 12;
+        // Until this process is known to wait for it: its input closed.
+        char c;
+        if (read(0, &c, 1) != 0) return 14;
+        child.Commit();
+        return child.Error() ? 13 : 0;
+      },
+      {.input = true});
+  ASSERT_TRUE(other.Started());
   char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  close(ready[0]);
+  ASSERT_EQ(read(other.Output(), &c, 1), 1);
 
   auto db = Open();
+  // The event loop runs while a write waits for a lock: the other process is
+  // let go from there.
+  QObject scope;
+  bool let_go = false;
+  QTimer::singleShot(0, &scope, [&] {
+    other.CloseInput();
+    let_go = true;
+  });
   db->InsertRecord("PassData", RecordOf(Letters("c")[0]));
+  EXPECT_TRUE(let_go) << "the write did not wait for the lock";
   EXPECT_FALSE(db->Error()) << db->ErrorMessage();
   db->Commit();
   EXPECT_FALSE(db->Error()) << db->ErrorMessage();
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const int status = other.Wait();
+  EXPECT_TRUE(fw::testing::ChildProcess::Succeeded(status)) << status;
   EXPECT_EQ(AllEntries(*db), Letters("abc"));
 }
 

@@ -93,7 +93,6 @@ TEST(ListboxSort, AListChangedWhileItIsSortedKeepsTheChange) {
   bool changed = false;
   // A slice has passed since the events last ran: the sort's first yield lets the timer in.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  std::this_thread::sleep_for(std::chrono::milliseconds(12));
   while (!fw::internal::yield_due.load() && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   QTimer::singleShot(0, [&] {

@@ -255,9 +255,9 @@ TEST(TextRobustness, ArbitraryBytes) {
     const int at = fw::InStr(s, p);
     ASSERT_GE(at, 0);
     ASSERT_LE(at, len + 1);
-    if (at > 0) ASSERT_TRUE(fw::Equals(fw::Mid(s, at, fw::Len(p)), p));
+    if (at > 0) { ASSERT_TRUE(fw::Equals(fw::Mid(s, at, fw::Len(p)), p)); }
     const int atB = fw::InStrB(s, p);
-    if (atB > 0) ASSERT_EQ(s.substr(static_cast<std::size_t>(atB - 1), p.size()), p);
+    if (atB > 0) { ASSERT_EQ(s.substr(static_cast<std::size_t>(atB - 1), p.size()), p); }
     ASSERT_LE(fw::Trim(s).size(), s.size());
     (void)fw::Val(s);
     (void)fw::Asc(s);

@@ -331,7 +331,7 @@ TEST_P(AboutLeftBy, StandsInForTheMainWindowUntilLeft) {
 
   OpenAbout();
   ASSERT_NE(About(), nullptr);
-  if (kept) EXPECT_EQ(About(), first);
+  if (kept) { EXPECT_EQ(About(), first); }
   EXPECT_TRUE(IsOnScreen(*About()));
   EXPECT_FALSE(IsOnScreen(Main()));
   EXPECT_EQ(Alive<Window3>(), 1);

@@ -223,7 +223,7 @@ TEST(LockRow, EntriesWhoseNamesOnlyHoldTheKeyNeitherLockNorUnlock) {
     EXPECT_EQ(OnScreen(Prompt()), c.with_lock);
     EXPECT_EQ(OnScreen(&w), !c.with_lock);
     EXPECT_EQ(MenuItems(w), c.with_lock ? kLockedItems : kUnlockedItems);
-    if (c.with_lock) EXPECT_EQ(Module1::GatemarkPW, "pw");
+    if (c.with_lock) { EXPECT_EQ(Module1::GatemarkPW, "pw"); }
     EXPECT_EQ(Stop(), 0);
   }
 }
@@ -320,7 +320,6 @@ TEST(LockRow, LockProgramMakesTheInformationWindowsHiddenAndSilent) {
 struct Refusal {
   const char* name;
   bool applies;  // a read-only folder holds only a user that is not root
-  std::function<void()> during;  // nullptr: the disk refuses
 };
 
 // How a lock or an unlock that the book refused begins: in the user's terms,

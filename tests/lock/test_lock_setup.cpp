@@ -143,7 +143,7 @@ TEST_P(SetUpRefuses, SaysWhyAndStoresNothing) {
   // The fields keep what was typed; a mismatch sends the user to the first password.
   EXPECT_EQ(w_->GatemarkText1().Text(), r.pw1);
   EXPECT_EQ(w_->SecurityAtext().Text(), r.a);
-  if (r.message == &kNoMatch) EXPECT_TRUE(w_->GatemarkText1().HasFocus());
+  if (r.message == &kNoMatch) { EXPECT_TRUE(w_->GatemarkText1().HasFocus()); }
   EXPECT_TRUE(main_->FileLockProgram().AutoEnable());
   EXPECT_EQ(Module1::GatemarkPW, "");
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +44,14 @@ class ScreenLog : public QObject {
     }
     return false;
   }
+  // Every window shown has been drawn since: on a real screen a window is
+  // drawn once the window system has put it up.
+  bool AllShownPainted() const {
+    if (painted.empty()) return false;
+    for (const std::string& title : shown)
+      if (std::find(painted.begin(), painted.end(), title) == painted.end()) return false;
+    return true;
+  }
 };
 
 std::vector<test::Row> Entries(int n) {
@@ -69,11 +78,8 @@ TEST_P(LockedStart, ThePromptIsTheOnlyWindowUntilTheBookIsOpened) {
   bool scan_yielded = false;
   fw::testing::RunWhenEventsAreNextProcessed([&] { scan_yielded = Window1::Instance().IsConstructing(); });
   Window1& w = Start();
-  // On a real screen a window is drawn once the window system has put it up:
-  // wait for the first drawing, then a while longer for any other.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.painted.empty(); }, 3000));
-  QTest::qWait(300);
-  if (c.entries > 1000) ASSERT_TRUE(scan_yielded) << "the scan never let the event loop run";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.AllShownPainted(); }, 3000));
+  if (c.entries > 1000) { ASSERT_TRUE(scan_yielded) << "the scan never let the event loop run"; }
   EXPECT_EQ(log.shown, std::vector<std::string>{kPrompt});
   EXPECT_EQ(log.painted, std::vector<std::string>{kPrompt});
   EXPECT_FALSE(OnScreen(&w));
@@ -107,8 +113,7 @@ TEST(UnlockedStart, TheMainWindowIsShownOnceAndNothingElse) {
     if (entries > 0) MakeBook(Entries(entries));
     ScreenLog log;
     Window1& w = Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.painted.empty(); }, 3000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.AllShownPainted(); }, 3000));
     EXPECT_EQ(log.shown, std::vector<std::string>{kMain});
     EXPECT_EQ(log.painted, std::vector<std::string>{kMain});
     EXPECT_TRUE(OnScreen(&w));

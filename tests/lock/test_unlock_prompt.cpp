@@ -243,7 +243,7 @@ TEST_F(UnlockPrompt, ThreeWrongAnswersAreForgivenTheFourthEndsTheProgram) {
     }
     fw::testing::ProcessEvents();
     EXPECT_EQ(p_->TextField2().Text(), "");
-    if (i < 3) EXPECT_TRUE(p_->TextField2().HasFocus());
+    if (i < 3) { EXPECT_TRUE(p_->TextField2().HasFocus()); }
   }
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kInvalidAnswer, kInvalidAnswer, kInvalidAnswer, kAnswerShutDown}));
   // The prompt stays up behind the last message.
