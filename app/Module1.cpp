@@ -7,14 +7,12 @@ std::string GatemarkSQ;
 std::string GatemarkPW;
 std::string GatemarkSA;
 int32_t ClearClipBoard = 0;
-bool GatemarkRESET = false;
 bool NoPlay = false;
 bool GatemarkCreate = false;
 int32_t counter = 0;
 
 void Initialize() {
   ClearClipBoard = 0;
-  GatemarkRESET = false;
   NoPlay = false;
   // The rest start empty, False and 0, as on a fresh run.
   UpdateSiteString.clear();

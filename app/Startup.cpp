@@ -70,9 +70,6 @@ void _Main() {
   // asking the program to end, an error report): the windows still there at
   // shut-down are destroyed, not closed, and raise no Close event.
   if (Module1::ClearClipBoard == 1) fw::Clipboard().SetText("");
-  // So does the promise of a right security answer: the lock is gone, also
-  // when the run ended before the main window was activated.
-  if (Window1* main = Window1::Existing()) main->FinishLockReset();
 }
 
 void StaticFinalize() {

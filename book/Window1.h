@@ -134,7 +134,6 @@ class Window1 : public fw::Window {
   // lock/Window1_Lock.cpp
   void Event_Open() override;
   void Event_Close() override;
-  void Event_Activate() override;
 
   // 7. menu commands: the About menu's in About.cpp, Export in Export.cpp, Show
   // All in Find.cpp, the lock's in lock/Window1_Lock.cpp
@@ -160,20 +159,19 @@ class Window1 : public fw::Window {
   static std::string Decrypt(std::string s);
   void SaveButtonAction();
   void GoBackAction();
-  // Each tells the database's message when the database refuses the lock row
-  // and answers whether the change is in the file.
+  // Each writes under a write of its own, tells the database's message when
+  // the database refuses the lock row, and answers whether the change is in
+  // the file; the lock menu items follow the file either way.
   bool DeleteProgramLock();
   bool CreateProgramLock();
-  // After a right security answer: removes the lock, as the message promised.
-  // Done at the main window's activation, and at the latest when the run ends.
-  void FinishLockReset();
+  // The same removal inside a write already begun (`hold`, below), which it
+  // commits: the lock that was read in it is the one that goes.
+  bool DeleteProgramLock(fw::WriteTransaction& write);
   // The lock row as the book holds it now, into the lock globals (emptied
-  // when the book holds none), with the lock menu items following it. With
-  // `hold`, the book stays so, under its write lock, until the next Commit or
-  // Rollback. False, once the user has been told why, when it could not be read.
-  bool ReadProgramLock(bool& found, bool hold = false);
-  // The main window when it exists, without making one.
-  static Window1* Existing();
+  // when the book holds none), with the lock menu items following it. Read
+  // inside `hold`, the book stays so until that write ends. False, once the
+  // user has been told why, when it could not be read.
+  bool ReadProgramLock(bool& found, fw::WriteTransaction* hold = nullptr);
 
   // 9. the program lock: lock/Window1_Lock.cpp
   // The site name of the lock row. The row is an ordinary entry, scrambled
@@ -201,13 +199,14 @@ class Window1 : public fw::Window {
   static std::string DatabaseRefusal(const fw::WriteTransaction& write);
 
  private:
-  // The name the implicit instance is registered under: Instance makes it,
-  // Existing only looks.
+  // The name the implicit instance is registered under.
   static constexpr const char* kImplicitName = "Window1.Window1";
   // Window1.cpp
   fw::MenuItem& MenuItemNamed(const char* name);
   // Database.cpp
   void Refuse(const std::string& why);
+  // lock/Window1_Lock.cpp: the lock menu items as the file holds the lock.
+  void FollowLockInFile();
   // Editing.cpp: the entry on display as the book held it when it was opened:
   // its stored values, for UPDATE and DELETE to tell whether the row was
   // changed elsewhere since.

@@ -9,6 +9,7 @@
 #include "framework/EventLoop.h"
 #include "framework/MsgBox.h"
 #include "framework/Text.h"
+#include "framework/database/WriteTransaction.h"
 #include "info/Window2.h"
 #include "info/Window3.h"
 #include "lock/Window4.h"
@@ -73,18 +74,13 @@ void Window1::StartupLockScan() {
   lock_scan_done_ = true;
 }
 
-bool Window1::ReadProgramLock(bool& found, bool hold) {
+bool Window1::ReadProgramLock(bool& found, fw::WriteTransaction* hold) {
   found = false;
   if (!PassDataBase) return false;
-  if (hold) PassDataBase->SQLExecute("BEGIN IMMEDIATE");
-  std::string refused = DatabaseRefusal(*PassDataBase);
   std::shared_ptr<fw::RecordSet> rs;
-  if (refused.empty()) {
-    rs = PassDataBase->SQLSelect("select * from PassData", false);
-    refused = DatabaseRefusal(*PassDataBase);
-  }
+  if (!hold || hold->Check()) rs = PassDataBase->SQLSelect("select * from PassData", false);
+  const std::string refused = hold ? (hold->Check() ? "" : DatabaseRefusal(*hold)) : DatabaseRefusal(*PassDataBase);
   if (!refused.empty()) {
-    if (hold) PassDataBase->Rollback();
     fw::MsgBox(kLockNotRead + fw::EndOfLine() + fw::EndOfLine() + refused);
     return false;
   }
@@ -99,68 +95,58 @@ bool Window1::ReadProgramLock(bool& found, bool hold) {
   return true;
 }
 
+void Window1::FollowLockInFile() {
+  const bool locked = LockRowInFile(*PassDataBase);
+  FileLockProgram().SetAutoEnable(!locked);
+  FileUnLockProgram().SetAutoEnable(locked);
+}
+
 bool Window1::CreateProgramLock() {
   if (Module1::GatemarkPW.empty() || !Module1::GatemarkCreate) return false;
+  Module1::GatemarkCreate = false;
   fw::DatabaseRecord rec;
   rec.Column("Site", Encrypt(kLockKey));
   rec.Column("UserName", Encrypt(fw::Trim(Module1::GatemarkSQ)));
   rec.Column("PassWord", Encrypt(fw::Trim(Module1::GatemarkPW)));
   rec.Column("Notes", Encrypt(fw::Trim(Module1::GatemarkSA)));
-  PassDataBase->InsertRecord("PassData", rec);
-  std::string refused = DatabaseRefusal(*PassDataBase);
-  PassDataBase->Commit();
-  if (refused.empty()) refused = DatabaseRefusal(*PassDataBase);
-  Module1::GatemarkCreate = false;
-  if (refused.empty()) return true;
+  fw::WriteTransaction write(*PassDataBase);
+  if (write.Check()) PassDataBase->InsertRecord("PassData", rec);
+  if (write.Check() && write.Commit()) return true;
 
-  // The lock is not made: nothing of it stays pending for a later Commit
-  // (one that found the book held by another program leaves it so); say why,
-  // and let the menu follow what the file holds.
-  PassDataBase->Rollback();
-  fw::MsgBox(kLockNotMade + fw::EndOfLine() + fw::EndOfLine() + refused);
-  const bool locked = LockRowInFile(*PassDataBase);
-  FileLockProgram().SetAutoEnable(!locked);
-  FileUnLockProgram().SetAutoEnable(locked);
+  // The lock is not made, and nothing of it stays pending: say why, and let
+  // the menu follow what the file holds.
+  fw::MsgBox(kLockNotMade + fw::EndOfLine() + fw::EndOfLine() + DatabaseRefusal(write));
+  FollowLockInFile();
   return false;
 }
 
 bool Window1::DeleteProgramLock() {
+  if (!PassDataBase) return false;
+  fw::WriteTransaction write(*PassDataBase);
+  return DeleteProgramLock(write);
+}
+
+bool Window1::DeleteProgramLock(fw::WriteTransaction& write) {
   // Every row that the start-up scan would take for the lock goes, whatever
   // the letter case of its name.
-  auto rs = PassDataBase->SQLSelect("select * from PassData", false);
-  rs->MoveFirst();
-  std::string refused;
-  for (SeekLockRow(*rs); !rs->Eof(); SeekLockRow(*rs)) {
-    rs->DeleteRecord();
-    refused = DatabaseRefusal(*PassDataBase);
-    if (!refused.empty()) break;
-    rs->MoveNext();
+  if (write.Check()) {
+    auto rs = PassDataBase->SQLSelect("select * from PassData", false);
+    if (write.Check()) rs->MoveFirst();
+    for (SeekLockRow(*rs); write.Check() && !rs->Eof(); SeekLockRow(*rs)) {
+      rs->DeleteRecord();
+      if (write.Check()) rs->MoveNext();
+    }
   }
-  PassDataBase->Commit();
-  if (refused.empty()) refused = DatabaseRefusal(*PassDataBase);
-  if (refused.empty()) {
+  if (write.Check() && write.Commit()) {
     FileLockProgram().SetAutoEnable(true);
+    FileUnLockProgram().SetAutoEnable(false);
     return true;
   }
 
-  PassDataBase->Rollback();
-  fw::MsgBox(kLockNotRemoved + fw::EndOfLine() + fw::EndOfLine() + refused);
-  const bool locked = LockRowInFile(*PassDataBase);
-  FileLockProgram().SetAutoEnable(!locked);
-  FileUnLockProgram().SetAutoEnable(locked);
+  fw::MsgBox(kLockNotRemoved + fw::EndOfLine() + fw::EndOfLine() + DatabaseRefusal(write));
+  FollowLockInFile();
   return false;
 }
-
-void Window1::Event_Activate() { FinishLockReset(); }
-
-void Window1::FinishLockReset() {
-  if (!Module1::GatemarkRESET) return;
-  // The security answer was right: the lock goes now that the book is open.
-  Module1::GatemarkRESET = false;
-  if (DeleteProgramLock()) FileUnLockProgram().SetAutoEnable(false);
-}
-
-Window1* Window1::Existing() { return dynamic_cast<Window1*>(fw::GetImplicitWindow(kImplicitName)); }
 
 bool Window1::_FileLockProgram_Action() {
   // The guide made here stays silent.
@@ -176,7 +162,6 @@ bool Window1::_FileUnLockProgram_Action() {
   if (!fw::AskYesNo("Do you wish to UN-LOCK the Kestrion program so that no password is required to run the program"))
     return true;
   if (DeleteProgramLock()) {
-    FileUnLockProgram().SetAutoEnable(false);
     Module1::GatemarkCreate = false;
     fw::MsgBox("The Kestrion program has been unlocked.  Password is not required to run the program.");
   }

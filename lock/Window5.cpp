@@ -7,6 +7,7 @@
 #include "framework/Application.h"
 #include "framework/MsgBox.h"
 #include "framework/Text.h"
+#include "framework/database/WriteTransaction.h"
 
 namespace kestrion {
 
@@ -199,15 +200,17 @@ void Window5::CheckProgramSQ() {
   // Against the lock as the book holds it now, kept so until the lock
   // answered is removed: no other copy's new lock can be taken for it.
   Window1& main = Window1::Instance();
+  if (!main.PassDataBase) return;
+  fw::WriteTransaction hold(*main.PassDataBase);
   bool locked = false;
-  if (!main.ReadProgramLock(locked, true)) return;
+  if (!main.ReadProgramLock(locked, &hold)) return;
   if (!locked) {
-    main.PassDataBase->Rollback();
+    hold.Rollback();
     PassWordAccepted();
     return;
   }
   if (!fw::Equals(fw::Trim(TextField2().Text()), Module1::GatemarkSA)) {
-    main.PassDataBase->Rollback();
+    hold.Rollback();
     TextField2().SetText("");
     TextField2().SetFocus();
     if (Module1::counter >= 3) {
@@ -222,8 +225,7 @@ void Window5::CheckProgramSQ() {
   // The lock goes now, before the message says it is gone: however the run
   // ends after this, the book no longer asks. Refused, the user is told so,
   // and the book opens still locked, as after a right password.
-  const bool removed = main.DeleteProgramLock();
-  if (removed) main.FileUnLockProgram().SetAutoEnable(false);
+  const bool removed = main.DeleteProgramLock(hold);
   passed_ = true;
   Window5::Instance().SetVisible(false);
   main.SetVisible(true);

@@ -37,7 +37,6 @@ TEST(Startup, RunsItsStepsInOrder) {
   EXPECT_EQ(Module1::GatemarkPW, "");
   EXPECT_EQ(Module1::GatemarkSA, "");
   EXPECT_EQ(Module1::ClearClipBoard, 0);
-  EXPECT_FALSE(Module1::GatemarkRESET);
   EXPECT_FALSE(Module1::NoPlay);
   EXPECT_FALSE(Module1::GatemarkCreate);
   EXPECT_EQ(Module1::counter, 0);

@@ -105,7 +105,6 @@ TEST(LockRow, ALockLivesInTheFileFromLockingToTheSecurityAnswer) {
     EXPECT_TRUE(Has(kAnswerAccepted));
     EXPECT_TRUE(OnScreen(&w));
     fw::testing::ProcessEvents();
-    EXPECT_FALSE(Module1::GatemarkRESET) << "the book was never activated";
     EXPECT_FALSE(StoredLock());
     EXPECT_EQ(MenuItems(w), kUnlockedItems);
     EXPECT_EQ(Stop(), 0);
@@ -175,7 +174,6 @@ TEST_P(AnswerThenEnd, TheLockIsGoneWhenTheRunEndsBeforeTheBookIsActivated) {
   EXPECT_EQ(code, c.code);
   EXPECT_FALSE(StoredLock());
   EXPECT_EQ(StoredRows().size(), 1u) << "the entries stay";
-  EXPECT_FALSE(Module1::GatemarkRESET);
   // The next start opens the book without asking.
   Start();
   EXPECT_EQ(Prompt(), nullptr);

@@ -153,7 +153,6 @@ TEST_P(PasswordTries, TwoMistakesAreForgivenTheThirdEndsTheProgram) {
     EXPECT_EQ(Module1::GatemarkPW, "");
     EXPECT_EQ(Module1::GatemarkSQ, "");
     EXPECT_EQ(Module1::GatemarkSA, "");
-    EXPECT_FALSE(Module1::GatemarkRESET);
     EXPECT_TRUE(StoredLock());  // the lock stays for the next start
   } else {
     want.push_back(kPasswordShutDown);
@@ -267,7 +266,6 @@ TEST_F(UnlockPrompt, TheRightAnswerOpensTheBookAndTheLockGoesAtItsActivation) {
   fw::testing::ProcessEvents();
   EXPECT_FALSE(StoredLock());
   EXPECT_EQ(StoredRows().size(), 1u);  // the entries stay
-  EXPECT_FALSE(Module1::GatemarkRESET);
   EXPECT_TRUE(main_->FileLockProgram().AutoEnable());
   EXPECT_FALSE(main_->FileUnLockProgram().AutoEnable());
   EXPECT_FALSE(fw::QuitRequested());
