@@ -488,24 +488,30 @@ void PrintTo(const WriteFault& w, std::ostream* os) { *os << NameOf(w); }
 
 class WriteFails : public Editing, public ::testing::WithParamInterface<WriteFault> {
  protected:
-  // Another program on the same file: it refuses the write with a trigger, or
-  // holds a read lock that the commit would have to wait out.
+  // The engine refuses the write, or another program on the same file holds
+  // a read lock that the commit would have to wait out.
   void Arm(Sql& other) {
     const WriteFault& w = GetParam();
     if (w.fault == Fault::Refused) {
-      const char* op = w.op == Op::Insert ? "INSERT" : w.op == Op::Update ? "UPDATE" : "DELETE";
-      other.Exec(std::string("CREATE TRIGGER refuse BEFORE ") + op +
-                 " ON PassData BEGIN SELECT RAISE(ABORT, 'refused by the other program'); END");
+      fw::seams::RefuseDatabaseStatements(w.op == Op::Insert ? "INSERT" : w.op == Op::Update ? "UPDATE" : "DELETE");
     } else {
       win->PassDataBase->SQLExecute("PRAGMA busy_timeout = 100");
       other.Exec("BEGIN");
       other.Exec("SELECT count(*) FROM PassData");
     }
   }
-  void Disarm(Sql& other) { other.Exec(GetParam().fault == Fault::Refused ? "DROP TRIGGER refuse" : "COMMIT"); }
-  const char* Words() const {
-    return GetParam().fault == Fault::Refused ? "refused by the other program" : "database is locked";
+  void Disarm(Sql& other) {
+    if (GetParam().fault == Fault::Refused) {
+      fw::seams::RefuseDatabaseStatements("");
+    } else {
+      other.Exec("COMMIT");
+    }
   }
+  void TearDown() override {
+    fw::seams::RefuseDatabaseStatements("");
+    Editing::TearDown();
+  }
+  const char* Words() const { return GetParam().fault == Fault::Refused ? "not authorized" : "database is locked"; }
   void Act() {
     if (GetParam().op == Op::Delete) {
       Delete(kYes);
@@ -762,7 +768,13 @@ std::string NameOf(const PromptRefusal& c) {
 }
 void PrintTo(const PromptRefusal& c, std::ostream* os) { *os << NameOf(c); }
 
-class PromptedSaveRefused : public Editing, public ::testing::WithParamInterface<PromptRefusal> {};
+class PromptedSaveRefused : public Editing, public ::testing::WithParamInterface<PromptRefusal> {
+ protected:
+  void TearDown() override {
+    fw::seams::RefuseDatabaseStatements("");
+    Editing::TearDown();
+  }
+};
 
 TEST_P(PromptedSaveRefused, KeepsTheEntryAndItsEdits) {
   const PromptRefusal& c = GetParam();
@@ -784,9 +796,9 @@ TEST_P(PromptedSaveRefused, KeepsTheEntryAndItsEdits) {
     case Refusal::WriteRefused:
       Open("forum");
       Retype(win->PassWord(), "new-pw");
-      Sql().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON PassData BEGIN SELECT RAISE(ABORT, 'no changes today'); END");
+      fw::seams::RefuseDatabaseStatements("UPDATE");
       shown = {"Forum", "poster", "new-pw", "", "https://forum.example"};
-      why = "no changes today";
+      why = "not authorized";
       break;
   }
   const auto before = StoredRaw();
@@ -810,7 +822,7 @@ TEST_P(PromptedSaveRefused, KeepsTheEntryAndItsEdits) {
   EXPECT_EQ(Clipboard(), "kept") << "the program has not ended";
 
   // Mended and answered again, the entry is stored and the leave goes on.
-  if (c.refusal == Refusal::WriteRefused) Sql().Exec("DROP TRIGGER refuse");
+  if (c.refusal == Refusal::WriteRefused) fw::seams::RefuseDatabaseStatements("");
   if (c.refusal == Refusal::BlankPassword) ft::TypeText(win->PassWord(), "pw");
   if (c.refusal == Refusal::Duplicate) Retype(win->WebSystem(), "shop two");
   ft::QueueAnswers({kYes});
