@@ -326,6 +326,27 @@ TEST_F(Editing, ANoteOfAMillionCharactersOnOneLineOpensTakesACharacterAndIsStore
   for (size_t i = 0; i + 1 < shop.size(); ++i) EXPECT_EQ(shop[i].back(), ' ') << shop[i];
 }
 
+// A site name far longer than a one-line field of the toolkit takes by
+// default (another copy or an import may store one): it opens whole, and an
+// update of another field stores it whole.
+TEST_F(Editing, ASiteNameOfAHundredKilobytesOpensAndAnUpdateStoresItWhole) {
+  std::string site = "Long ";
+  while (site.size() < 100 * 1024) site += static_cast<char>('a' + site.size() % 26);
+  Start({{site, "me", "pw-long", "", ""}, {"Shop", "shopper", "pw-shop", "", ""}});
+  Open("long");
+  EXPECT_EQ(win->WebSystem().Text().size(), site.size());
+  Retype(win->UserNameTxt(), "someone");
+  Save();
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+  EXPECT_EQ(win->Height(), kSearch);
+  const std::vector<Entry> stored = Stored();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].site.size(), site.size());
+  EXPECT_TRUE(stored[0].site == site);
+  EXPECT_EQ(stored[0].user, "someone");
+  EXPECT_EQ(stored[1], kShop);
+}
+
 // Each name opens and updates its own row: a name that contains the opened
 // one, or equals it but for letter case, is another entry.
 TEST_F(Editing, UpdateWritesOnlyTheRowThatWasOpened) {
