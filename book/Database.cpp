@@ -50,9 +50,7 @@ bool UnfinishedBook(fw::SqlDatabase& db) {
   return !db.Error() && rs->Field("Things").StringValue() == "0" && rs->Field("Version").StringValue() == "0";
 }
 // The book is the user's alone. A folder or book of another user is refused
-// before anything is changed; the user's own are made readable by the user
-// only (a backup restored, or another tool, may have opened them to others)
-// before anything in them is read. "" when all is well.
+// before anything is changed. "" when all is well.
 std::string NotTheUsersAlone() {
   struct Item {
     std::shared_ptr<fw::FolderItem> item;
@@ -68,11 +66,21 @@ std::string NotTheUsersAlone() {
            "with\n    sudo chown -R \"$USER\" \"" +
            path + "\"\nthen start Kestrion again.";
   }
-  for (const Item& i : items) {
-    std::string why;
-    if (!i.item->Exists() || i.item->MakePrivate(&why)) continue;
-    return "Kestrion cannot make the " + std::string(i.what) + " \"" + i.item->NativePath() +
-           "\" readable by you only (" + why + "), so it was not opened.";
+  return {};
+}
+// The user's own folder and book are made readable by the user only (a backup
+// restored, or another tool, may have opened them to others), once the book
+// is open and known to be one, before an entry is read: a start that is
+// refused changes nothing. "" when all is well.
+std::string MadePrivate(fw::SqlDatabase& db) {
+  std::string why;
+  if (!DataFolder()->MakePrivate(&why)) {
+    return "Kestrion cannot make the folder \"" + DataFolder()->NativePath() + "\" readable by you only (" + why +
+           "), so it was not opened.";
+  }
+  if (!db.MakePrivate()) {
+    return "Kestrion cannot make the password book readable by you only, so it was not opened.\n\n" +
+           db.ErrorMessage();
   }
   return {};
 }
@@ -92,6 +100,10 @@ void Window1::Event_Open() {
     PassDataBase = std::make_shared<fw::SqlDatabase>();
     PassDataBase->SetDatabaseFile(DatabaseFile());
     if (PassDataBase->CreateDatabaseFile() && PassDataBase->Connect()) {
+      if (const std::string refusal = MadePrivate(*PassDataBase); !refusal.empty()) {
+        Refuse(refusal);
+        return;
+      }
       PassDataBase->SQLExecute(kCreatePassData);
       PassDataBase->Commit();
       if (PassDataBase->Error()) fw::MsgBox(PassDataBase->ErrorMessage());
@@ -121,6 +133,7 @@ void Window1::Event_Open() {
       PassDataBase->Commit();
       refusal = PassDataBase->Error() ? PassDataBase->ErrorMessage() : NotABook(*PassDataBase);
     }
+    if (refusal.empty()) refusal = MadePrivate(*PassDataBase);
   }
   if (!refusal.empty()) {
     Refuse(refusal);

@@ -1,5 +1,6 @@
 #include "framework/FolderItem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,13 +55,33 @@ bool FolderItem::OwnedByUser() const {
 }
 
 bool FolderItem::MakePrivate(std::string* why) const {
-  struct stat st {};
-  if (::stat(path_.c_str(), &st) != 0 ||
-      ((st.st_mode & 077) != 0 && ::chmod(path_.c_str(), st.st_mode & 07700) != 0)) {
-    if (why) *why = std::strerror(errno);
+  auto fail = [why](const std::string& reason) {
+    if (why) *why = reason;
     return false;
+  };
+  // The kind is told before anything is opened: opening a device can do
+  // something by itself.
+  struct stat named {};
+  if (::stat(path_.c_str(), &named) != 0) return fail(std::strerror(errno));
+  const bool folder = S_ISDIR(named.st_mode);
+  if (!folder && !S_ISREG(named.st_mode)) return fail("it is neither a file nor a folder");
+  if ((named.st_mode & 077) == 0) return true;
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat opened {};
+  bool ok = ::fstat(fd, &opened) == 0;
+  std::string reason = ok ? "" : std::strerror(errno);
+  if (ok && (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino ||
+             (opened.st_mode & S_IFMT) != (named.st_mode & S_IFMT))) {
+    ok = false;
+    reason = "it was replaced while its permissions were being changed";
   }
-  return true;
+  if (ok && ::fchmod(fd, opened.st_mode & 07700) != 0) {
+    ok = false;
+    reason = std::strerror(errno);
+  }
+  ::close(fd);
+  return ok || fail(reason);
 }
 
 std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {

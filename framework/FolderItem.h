@@ -27,8 +27,11 @@ class FolderItem {
   // is missing.
   bool OwnedByUser() const;
   // Takes every permission away from everyone but the owner: a folder 0755
-  // becomes 0700, a file 0644 0600; the owner's own are kept. False, with the
-  // reason in *why, when the permissions could not be changed.
+  // becomes 0700, a file 0644 0600; the owner's own are kept. Only a folder or
+  // a regular file is changed (a symbolic link is followed to one), and the
+  // change is made on what was opened and found to be one, never again by
+  // name. Anything else (a FIFO, a device) is left exactly as it is. False,
+  // with the reason in *why, when the permissions were not changed.
   bool MakePrivate(std::string* why = nullptr) const;
 
   // Nil when the file is missing or cannot be read as that kind.

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QTimer>
+#include <limits>
 
 #include "framework/Window.h"
 
@@ -14,6 +15,9 @@ namespace {
 class LineEditor final : public TextControl::Editor {
  public:
   explicit LineEditor(Control* owner) : Editor(new QLineEdit), le_(static_cast<QLineEdit*>(widget.data())) {
+    // No length limit: the toolkit's own (32767) would cut a longer value
+    // without a word, on setText, typing and paste alike.
+    le_->setMaxLength(std::numeric_limits<int>::max());
     // A line edit reports only real changes, from typing and from setText alike.
     QObject::connect(le_, &QLineEdit::textChanged, le_, [this, owner] {
       if (undoing_) return;

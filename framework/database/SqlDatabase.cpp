@@ -248,6 +248,19 @@ bool SqlDatabase::Connect() {
   return true;
 }
 
+bool SqlDatabase::MakePrivate() {
+  const std::shared_ptr<Impl> self = d_;
+  Impl& d = *self;
+  if (d.Refused()) return false;
+  d.outcome->Ok();
+  if (!d.RequireConnection()) return false;
+  const std::string path = d.conn->path();
+  std::string why;
+  if (!FolderItem(path).MakePrivate(&why) || !sqlite::NarrowCompanions(path, &why))
+    return d.Fail("Cannot make the database " + Quoted(path) + " private: " + why + ".");
+  return true;
+}
+
 void SqlDatabase::SQLExecute(const std::string& sql) {
   const std::shared_ptr<Impl> self = d_;
   Impl& d = *self;

@@ -49,9 +49,13 @@ class SqlDatabase {
   // Opens an existing database file; True at once if already connected to it.
   // Anything that is not a readable, writable SQLite database of the user the
   // program runs as, in a writable folder, is refused and left exactly as it
-  // was. A journal that a run left beside the file keeps no more permissions
-  // than the file.
+  // was, and so is what lies beside it (a journal).
   bool Connect();
+  // Takes every permission away from other users on the connected file (0644
+  // becomes 0600), and gives a journal that a run left beside it no more
+  // permissions than the file. Changed on what was opened and found to be a
+  // regular file of the user's, never again by name.
+  bool MakePrivate();
 
   // Runs one or more statements; rows a statement returns are dropped.
   void SQLExecute(const std::string& sql);

@@ -2,7 +2,11 @@
 // files that are not ours.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -195,8 +199,127 @@ TEST_P(OfAnotherUser, IsRefusedAndNothingIsChanged) {
 INSTANTIATE_TEST_SUITE_P(Items, OfAnotherUser, ::testing::Values("Folder", "Book", "Journal"),
                          [](const auto& info) { return std::string(info.param); });
 
+// --- symbolic links --------------------------------------------------------------------
+
+enum class Link { Book, Folder, Journal };
+enum class Target { Fifo, Device, Folder, File };
+struct Linked {
+  Link link;
+  Target target;
+  const char* words;  // what the refusal says; "" when the start goes on
+};
+std::string NameOf(const Linked& c) {
+  const char* links[] = {"Book", "Folder", "Journal"};
+  const char* targets[] = {"Fifo", "Device", "Folder", "File"};
+  return std::string(links[static_cast<int>(c.link)]) + "LinkedTo" + targets[static_cast<int>(c.target)];
+}
+void PrintTo(const Linked& c, std::ostream* os) { *os << NameOf(c); }
+
+// The book, its folder or its journal is a symbolic link to something of the
+// user's own elsewhere. What cannot be a book, a folder or a journal is
+// refused, and the start changes nothing anywhere: neither what the link
+// leads to nor the folder or book beside it. A book or a folder kept elsewhere
+// through a link is used as before, and made private where it really is.
+class SymbolicLink : public ::testing::TestWithParam<Linked> {};
+
+TEST_P(SymbolicLink, IsRefusedUnlessItLeadsToWhatItStandsForAndARefusalChangesNothing) {
+  const Linked& c = GetParam();
+  const std::string elsewhere = std::string(std::getenv("HOME")) + "/elsewhere";
+  const std::string target = elsewhere + "/target";
+  const std::string journal = test::DatabasePath() + "-journal";
+  fs::create_directories(elsewhere);
+  switch (c.target) {
+    case Target::Fifo: ASSERT_EQ(mkfifo(target.c_str(), 0666), 0); break;
+    case Target::Device:
+      if (mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "a device node cannot be made here (" << std::strerror(errno) << "); it takes root";
+      break;
+    case Target::Folder: ASSERT_EQ(mkdir(target.c_str(), 0755), 0); break;
+    case Target::File: break;
+  }
+  switch (c.link) {
+    case Link::Book:
+      fs::create_directories(test::DataFolderPath());
+      if (c.target == Target::File) {
+        test::MakeDatabase({{"MyBank", "me", "s3cret", "", ""}});
+        fs::rename(test::DatabasePath(), target);
+      }
+      fs::create_symlink(target, test::DatabasePath());
+      break;
+    case Link::Folder:
+      fs::create_directories(fs::path(test::DataFolderPath()).parent_path());
+      fs::create_symlink(target, test::DataFolderPath());
+      if (c.target == Target::Folder) test::MakeDatabase({{"MyBank", "me", "s3cret", "", ""}});
+      break;
+    case Link::Journal:
+      test::MakeDatabase({{"MyBank", "me", "s3cret", "", ""}});
+      if (c.target == Target::File) std::ofstream(target) << "not a journal";
+      fs::create_symlink(target, journal);
+      break;
+  }
+  // Everything open to others, as a backup restored may leave it.
+  ASSERT_EQ(chmod(target.c_str(), c.target == Target::Folder ? 0755 : c.target == Target::File ? 0644 : 0666), 0);
+  if (fs::is_directory(fs::symlink_status(test::DataFolderPath()))) {
+    ASSERT_EQ(chmod(test::DataFolderPath().c_str(), 0755), 0);
+  }
+  if (fs::is_regular_file(fs::symlink_status(test::DatabasePath()))) {
+    ASSERT_EQ(chmod(test::DatabasePath().c_str(), 0644), 0);
+  }
+  // A FIFO or device is never read here: reading one waits, or takes.
+  auto book_bytes = [] {
+    return fs::is_regular_file(test::DatabasePath()) ? Slurp(test::DatabasePath()) : std::string();
+  };
+  const std::string bytes_before = book_bytes();
+  auto modes = [&] {
+    std::vector<unsigned> m;
+    for (const std::string& p : {target, test::DataFolderPath(), test::DatabasePath(), journal}) {
+      struct stat st {};
+      m.push_back(lstat(p.c_str(), &st) == 0 ? st.st_mode : 0);
+      if (S_ISLNK(st.st_mode)) m.push_back(Mode(p));  // and what it leads to
+    }
+    return m;
+  };
+  const std::vector<unsigned> before = modes();
+  fw::testing::ClearShownBoxes();
+  fw::testing::ClearLog();
+  Window1& w = test::StartProgram();
+
+  if (*c.words) {
+    ASSERT_EQ(fw::testing::ShownBoxes().size(), 1u);
+    const std::string& text = fw::testing::ShownBoxes()[0].text;
+    EXPECT_NE(text.find(c.words), std::string::npos) << text;
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_EQ(w.PassDataBase, nullptr);
+    EXPECT_EQ(modes(), before);
+    EXPECT_EQ(book_bytes(), bytes_before);
+  } else {
+    EXPECT_TRUE(fw::testing::ShownBoxes().empty()) << fw::testing::ShownBoxes()[0].text;
+    EXPECT_FALSE(fw::QuitRequested());
+    EXPECT_EQ(Mode(target), c.target == Target::Folder ? 0700u : 0600u);
+    EXPECT_TRUE(fs::is_symlink(c.link == Link::Book ? test::DatabasePath() : test::DataFolderPath()));
+    ASSERT_NE(w.PassDataBase, nullptr);
+    auto rs = w.PassDataBase->SQLSelect("select * from PassData");
+    EXPECT_EQ(Window1::Decrypt(rs->Field("Site").StringValue()), "MyBank");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SymbolicLink,
+    ::testing::Values(Linked{Link::Book, Target::Fifo, "it is not a regular file"},
+                      Linked{Link::Book, Target::Device, "it is not a regular file"},
+                      Linked{Link::Book, Target::Folder, "it is a folder, not a file"},
+                      Linked{Link::Book, Target::File, ""},
+                      Linked{Link::Folder, Target::Fifo, "/Kestrion\" is not a folder"},
+                      Linked{Link::Folder, Target::Device, "/Kestrion\" is not a folder"},
+                      Linked{Link::Folder, Target::Folder, ""},
+                      Linked{Link::Journal, Target::Fifo, "-journal\" beside it is not a regular file"},
+                      Linked{Link::Journal, Target::Device, "-journal\" beside it is not a regular file"},
+                      Linked{Link::Journal, Target::Folder, "-journal\" beside it is not a regular file"},
+                      Linked{Link::Journal, Target::File, "-journal\" beside it is not a regular file"}),
+    [](const auto& info) { return NameOf(info.param); });
+
 // A file that is not a database: the program says so and stops, and never
-// writes to it.
+// writes to it, nor changes its permissions or its folder's.
 class NotADatabase : public ::testing::TestWithParam<std::pair<const char*, std::string>> {};
 
 TEST_P(NotADatabase, IsReportedAndLeftByteIdentical) {
@@ -205,6 +328,9 @@ TEST_P(NotADatabase, IsReportedAndLeftByteIdentical) {
     std::ofstream out(test::DatabasePath(), std::ios::binary);
     out << GetParam().second;
   }
+  // Open to others, as another tool may leave it: a refused start leaves that too.
+  ASSERT_EQ(chmod(test::DataFolderPath().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(test::DatabasePath().c_str(), 0644), 0);
   const std::string before = Slurp(test::DatabasePath());
   const auto mtime = fs::last_write_time(test::DatabasePath());
   fw::testing::ClearShownBoxes();
@@ -218,6 +344,8 @@ TEST_P(NotADatabase, IsReportedAndLeftByteIdentical) {
   EXPECT_EQ(Window1::Instance().PassDataBase, nullptr);
   EXPECT_EQ(Slurp(test::DatabasePath()), before);
   EXPECT_EQ(fs::last_write_time(test::DatabasePath()), mtime);
+  EXPECT_EQ(Mode(test::DataFolderPath()), 0755u);
+  EXPECT_EQ(Mode(test::DatabasePath()), 0644u);
   // Nothing else was left beside it (no journal).
   EXPECT_EQ(std::distance(fs::directory_iterator(test::DataFolderPath()), fs::directory_iterator{}), 1);
 }

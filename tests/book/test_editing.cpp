@@ -326,6 +326,27 @@ TEST_F(Editing, ANoteOfAMillionCharactersOnOneLineOpensTakesACharacterAndIsStore
   for (size_t i = 0; i + 1 < shop.size(); ++i) EXPECT_EQ(shop[i].back(), ' ') << shop[i];
 }
 
+// A site name far longer than a one-line field of the toolkit takes by
+// default (another copy or an import may store one): it opens whole, and an
+// update of another field stores it whole.
+TEST_F(Editing, ASiteNameOfAHundredKilobytesOpensAndAnUpdateStoresItWhole) {
+  std::string site = "Long ";
+  while (site.size() < 100 * 1024) site += static_cast<char>('a' + site.size() % 26);
+  Start({{site, "me", "pw-long", "", ""}, {"Shop", "shopper", "pw-shop", "", ""}});
+  Open("long");
+  EXPECT_EQ(win->WebSystem().Text().size(), site.size());
+  Retype(win->UserNameTxt(), "someone");
+  Save();
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+  EXPECT_EQ(win->Height(), kSearch);
+  const std::vector<Entry> stored = Stored();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].site.size(), site.size());
+  EXPECT_TRUE(stored[0].site == site);
+  EXPECT_EQ(stored[0].user, "someone");
+  EXPECT_EQ(stored[1], kShop);
+}
+
 // Each name opens and updates its own row: a name that contains the opened
 // one, or equals it but for letter case, is another entry.
 TEST_F(Editing, UpdateWritesOnlyTheRowThatWasOpened) {
@@ -491,26 +512,33 @@ void PrintTo(const WriteFault& w, std::ostream* os) { *os << NameOf(w); }
 
 class WriteFails : public Editing, public ::testing::WithParamInterface<WriteFault> {
  protected:
-  // Another program on the same file: it refuses the write with a trigger, or
-  // holds a read lock that the commit would have to wait out.
+  // The engine refuses the write, or another program on the same file holds
+  // a read lock that the commit would have to wait out.
   void Arm(Sql& other) {
     const WriteFault& w = GetParam();
     if (w.fault == Fault::Refused) {
-      const char* op = w.op == Op::Insert ? "INSERT" : w.op == Op::Update ? "UPDATE" : "DELETE";
-      other.Exec(std::string("CREATE TRIGGER refuse BEFORE ") + op +
-                 " ON PassData BEGIN SELECT RAISE(ABORT, 'refused by the other program'); END");
+      fw::seams::RefuseDatabaseStatements(w.op == Op::Insert ? "INSERT" : w.op == Op::Update ? "UPDATE" : "DELETE");
     } else {
       win->PassDataBase->SQLExecute("PRAGMA busy_timeout = 100");
       other.Exec("BEGIN");
       other.Exec("SELECT count(*) FROM PassData");
     }
   }
-  void Disarm(Sql& other) { other.Exec(GetParam().fault == Fault::Refused ? "DROP TRIGGER refuse" : "COMMIT"); }
+  void Disarm(Sql& other) {
+    if (GetParam().fault == Fault::Refused) {
+      fw::seams::RefuseDatabaseStatements("");
+    } else {
+      other.Exec("COMMIT");
+    }
+  }
+  void TearDown() override {
+    fw::seams::RefuseDatabaseStatements("");
+    Editing::TearDown();
+  }
   // The database's words for a refusal; the user's own terms, then the
   // database's words, for a book held by another program.
   std::string Words() const {
-    return GetParam().fault == Fault::Refused ? "refused by the other program"
-                                              : std::string("\n\n") + kInUse + "\n\n";
+    return GetParam().fault == Fault::Refused ? "not authorized" : std::string("\n\n") + kInUse + "\n\n";
   }
   void Act() {
     if (GetParam().op == Op::Delete) {
@@ -811,7 +839,13 @@ std::string NameOf(const PromptRefusal& c) {
 }
 void PrintTo(const PromptRefusal& c, std::ostream* os) { *os << NameOf(c); }
 
-class PromptedSaveRefused : public Editing, public ::testing::WithParamInterface<PromptRefusal> {};
+class PromptedSaveRefused : public Editing, public ::testing::WithParamInterface<PromptRefusal> {
+ protected:
+  void TearDown() override {
+    fw::seams::RefuseDatabaseStatements("");
+    Editing::TearDown();
+  }
+};
 
 TEST_P(PromptedSaveRefused, KeepsTheEntryAndItsEdits) {
   const PromptRefusal& c = GetParam();
@@ -833,9 +867,9 @@ TEST_P(PromptedSaveRefused, KeepsTheEntryAndItsEdits) {
     case Refusal::WriteRefused:
       Open("forum");
       Retype(win->PassWord(), "new-pw");
-      Sql().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON PassData BEGIN SELECT RAISE(ABORT, 'no changes today'); END");
+      fw::seams::RefuseDatabaseStatements("UPDATE");
       shown = {"Forum", "poster", "new-pw", "", "https://forum.example"};
-      why = "no changes today";
+      why = "not authorized";
       break;
   }
   const auto before = StoredRaw();
@@ -859,7 +893,7 @@ TEST_P(PromptedSaveRefused, KeepsTheEntryAndItsEdits) {
   EXPECT_EQ(Clipboard(), "kept") << "the program has not ended";
 
   // Mended and answered again, the entry is stored and the leave goes on.
-  if (c.refusal == Refusal::WriteRefused) Sql().Exec("DROP TRIGGER refuse");
+  if (c.refusal == Refusal::WriteRefused) fw::seams::RefuseDatabaseStatements("");
   if (c.refusal == Refusal::BlankPassword) ft::TypeText(win->PassWord(), "pw");
   if (c.refusal == Refusal::Duplicate) Retype(win->WebSystem(), "shop two");
   ft::QueueAnswers({kYes});

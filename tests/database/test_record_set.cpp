@@ -284,11 +284,10 @@ TEST_F(DatabaseRecordSetTest, EditingFindsTheRowInTablesOfEveryShape) {
 // Sets whose rows are not single rows of one table can be read but not changed.
 TEST_F(DatabaseRecordSetTest, SetsNotTracedToOneTableRowRefuseChanges) {
   auto db = CreateBook(Letters("abc"));
-  db->SQLExecute("create view V as select * from PassData");
   db->SQLExecute("create table W(k integer, Site text, primary key(k)) without rowid");
   db->SQLExecute("insert into W values (1, 'a')");
   ASSERT_FALSE(db->Error()) << db->ErrorMessage();
-  for (const char* sql : {"select * from V", "select * from (select * from PassData)",
+  for (const char* sql : {"select * from (select * from PassData)",
                           "select p.Site from PassData p join PassData q on q.Site = p.Site",
                           "select * from W", "select Site from PassData union select Site from W"}) {
     SCOPED_TRACE(sql);

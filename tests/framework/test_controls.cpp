@@ -190,6 +190,47 @@ TEST(Selection, CountsCharactersNotBytes) {
   EXPECT_EQ(p.Field().Text(), "é😀Ωz");
 }
 
+// A one-line field has no length limit: a value of any length is set, read,
+// typed onto, pasted, inserted, masked, copied and cut whole.
+TEST(TextField, HoldsAValueOfAnyLengthWhole) {
+  Probe& p = TheProbe();
+  fw::TextField& f = p.Field();
+  std::string big(100 * 1024, ' ');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  auto expect_holds = [&](const std::string& want, const char* what) {
+    const std::string got = f.Text();
+    EXPECT_EQ(got.size(), want.size()) << what;
+    EXPECT_TRUE(got == want) << what;
+  };
+  for (bool masked : {false, true}) {
+    SCOPED_TRACE(masked ? "masked" : "shown");
+    f.SetPassword(masked);
+    f.SetText(big);
+    expect_holds(big, "set by the program");
+    f.SetSelStart(static_cast<int>(big.size()));
+    fw::testing::TypeText(f, "z");
+    expect_holds(big + "z", "typed onto");
+    f.SetText("");
+    fw::Clipboard().SetText(big);
+    fw::testing::MoveFocusTo(f);
+    fw::testing::PressShortcut(p, 'v');
+    expect_holds(big, "pasted");
+    f.SetSelStart(0);
+    f.SetSelText(big);
+    expect_holds(big + big, "inserted by the program");
+  }
+  f.SetPassword(false);
+  f.SetText(big);
+  fw::testing::MoveFocusTo(f);
+  fw::testing::PressShortcut(p, 'a');
+  fw::testing::PressShortcut(p, 'c');
+  EXPECT_TRUE(fw::Clipboard().Text() == big) << "copied: " << fw::Clipboard().Text().size();
+  fw::Clipboard().SetText("");
+  fw::testing::PressShortcut(p, 'x');
+  EXPECT_TRUE(fw::Clipboard().Text() == big) << "cut: " << fw::Clipboard().Text().size();
+  expect_holds("", "after the cut");
+}
+
 TEST(MsgBox, ScriptedResponderRecordsAndAnswers) {
   fw::testing::ClearShownBoxes();
   fw::testing::QueueAnswers({6});

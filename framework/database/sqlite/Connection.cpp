@@ -66,6 +66,11 @@ ConnectionHandle OpenHandle(const std::string& name, WaitState* wait, Failure* w
     *why = {raw ? sqlite3_errmsg(raw) : "out of memory", false};
     return nullptr;
   }
+  std::string refused;
+  if (!ShutOutStoredCode(raw, &refused)) {
+    *why = {refused, false};
+    return nullptr;
+  }
   sqlite3_busy_handler(raw, BusyWait, wait);
   return handle;
 }

@@ -42,7 +42,8 @@ void DamageCheck::Run(const std::string& path, const Verdict& verdict) {
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   const ConnectionHandle db(raw);
-  if (opened != SQLITE_OK) return;
+  std::string refused;
+  if (opened != SQLITE_OK || !ShutOutStoredCode(db.get(), &refused)) return;
   Waiting waiting{&stop_, {}};
   sqlite3_busy_handler(db.get(), BusyWait, &waiting);
   sqlite3_progress_handler(db.get(), 1000, Stopped, &stop_);

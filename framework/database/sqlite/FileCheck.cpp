@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -42,6 +43,25 @@ void ReadHeader(int fd, Header* h) {
   }
 }
 
+// Where SQLite puts the file's companions: beside the file that a symbolic
+// link leads to.
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string resolved(real);
+  free(real);
+  return resolved;
+}
+
+constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
+
+// Why a companion of the user's own cannot be used; "" when it can.
+std::string CompanionProblem(const std::string& companion, const struct stat& st) {
+  if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) return {};
+  return "the file " + Quoted(companion) + " beside it " +
+         (S_ISREG(st.st_mode) ? "belongs to another user" : "is not a regular file");
+}
+
 // Whether we may create and delete files in the folder (SQLite's journal).
 bool FolderWritable(const std::string& folder, std::string* why) {
   if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return true;
@@ -65,6 +85,18 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool CheckBeforeOpening(const std::string& path, std::string* why) {
+  // What a symbolic link leads to is told apart before it is opened.
+  struct stat named {};
+  if (stat(path.c_str(), &named) == 0) {
+    if (S_ISDIR(named.st_mode)) {
+      *why = "it is a folder, not a file";
+      return false;
+    }
+    if (!S_ISREG(named.st_mode)) {
+      *why = "it is not a regular file";
+      return false;
+    }
+  }
   const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd) {
     if (errno == ENOENT) {
@@ -108,36 +140,53 @@ bool CheckBeforeOpening(const std::string& path, std::string* why) {
     *why = "its header is damaged (invalid page size)";
     return false;
   }
-  return FolderWritable(FolderOf(path), why);
+  return FolderWritable(FolderOf(RealPath(path)), why);
 }
 
 bool CheckCompanions(const std::string& path, std::string* why) {
+  const std::string real = RealPath(path);
+  for (const char* suffix : kCompanions) {
+    const std::string companion = real + suffix;
+    struct stat st {};
+    if (lstat(companion.c_str(), &st) != 0) continue;
+    *why = CompanionProblem(companion, st);
+    if (!why->empty()) return false;
+  }
+  return true;
+}
+
+bool NarrowCompanions(const std::string& path, std::string* why) {
   struct stat file {};
-  if (stat(path.c_str(), &file) != 0) return true;  // CheckBeforeOpening has spoken about it
-  const char* const kSuffixes[] = {"-journal", "-wal", "-shm"};
-  struct stat st[std::size(kSuffixes)] {};
-  bool present[std::size(kSuffixes)] = {};
-  for (size_t i = 0; i < std::size(kSuffixes); ++i) {
-    const std::string companion = path + kSuffixes[i];
-    if (lstat(companion.c_str(), &st[i]) != 0) continue;
-    present[i] = true;
-    if (!S_ISREG(st[i].st_mode) || st[i].st_uid != geteuid()) {
-      *why = "the file " + Quoted(companion) + " beside it " +
-             (S_ISREG(st[i].st_mode) ? "belongs to another user" : "is not a regular file");
+  if (stat(path.c_str(), &file) != 0) return true;
+  const std::string real = RealPath(path);
+  for (const char* suffix : kCompanions) {
+    const std::string companion = real + suffix;
+    struct stat named {};
+    if (lstat(companion.c_str(), &named) != 0) continue;
+    *why = CompanionProblem(companion, named);
+    if (!why->empty()) return false;
+    const mode_t mode = named.st_mode & 07777;
+    const mode_t allowed = mode & (file.st_mode & 0777);
+    if (allowed == mode) continue;
+    const FileDescriptor fd(open(companion.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd && errno == ENOENT) continue;  // SQLite's own, gone meanwhile
+    struct stat opened {};
+    if (!fd || fstat(fd.get(), &opened) != 0) {
+      *why = "the permissions of the file " + Quoted(companion) + " beside it cannot be narrowed (" +
+             std::strerror(errno) + ")";
       return false;
     }
-  }
-  for (size_t i = 0; i < std::size(kSuffixes); ++i) {
-    const mode_t mode = st[i].st_mode & 07777;
-    const mode_t allowed = mode & (file.st_mode & 0777);
-    if (!present[i] || allowed == mode) continue;
-    const std::string companion = path + kSuffixes[i];
-    if (chmod(companion.c_str(), allowed) != 0) {
+    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+      *why = "the file " + Quoted(companion) + " beside it was replaced while it was looked at";
+      return false;
+    }
+    if (fchmod(fd.get(), allowed) != 0) {
       *why = "the permissions of the file " + Quoted(companion) + " beside it cannot be narrowed (" +
              std::strerror(errno) + ")";
       return false;
     }
   }
+  why->clear();
   return true;
 }
 

@@ -52,5 +52,28 @@ StatementHandle Prepare(sqlite3* db, std::string_view sql, int* rc, const char**
   return StatementHandle(st);
 }
 
+bool ShutOutStoredCode(sqlite3* db, std::string* why) {
+  struct Setting {
+    int option;
+    int value;
+    const char* what;
+  };
+  static constexpr Setting kSettings[] = {
+      {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, "triggers"},
+      {SQLITE_DBCONFIG_ENABLE_VIEW, 0, "views"},
+      {SQLITE_DBCONFIG_ENABLE_FKEY, 0, "foreign keys"},
+      {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, "functions in the schema"},
+      {SQLITE_DBCONFIG_DEFENSIVE, 1, "writes to the schema"},
+  };
+  for (const Setting& s : kSettings) {
+    int now = -1;
+    if (sqlite3_db_config(db, s.option, s.value, &now) != SQLITE_OK || now != s.value) {
+      *why = std::string("the database engine cannot shut out the ") + s.what + " stored in a file";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace sqlite
 }  // namespace fw

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace fw::sqlite {
@@ -24,6 +25,16 @@ using StatementHandle = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 // then SQLite's code) and for text with no statement in it (*rc is SQLITE_OK);
 // *tail, when asked for, is where the next statement begins.
 StatementHandle Prepare(sqlite3* db, std::string_view sql, int* rc, const char** tail = nullptr);
+
+// Code that a file carries in its schema never runs on a connection of ours:
+// triggers and views are switched off, and so are foreign keys (a cascade is
+// stored code too); functions a schema expression may call are only the
+// harmless ones, and the schema cannot be written directly. A book handed over
+// by someone else could otherwise delete or change entries whenever the
+// program writes. The program's own statements need none of it. To be called
+// right after the connection is opened; false, with *why, when a setting did
+// not take.
+bool ShutOutStoredCode(sqlite3* db, std::string* why);
 
 // An open file descriptor, closed when the owner goes.
 class FileDescriptor {
