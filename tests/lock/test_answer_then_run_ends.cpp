@@ -16,6 +16,7 @@
 #include <string>
 
 #include "LockFixture.h"
+#include "framework/testing/ChildProcess.h"
 #include "tests/support/Child.h"
 
 namespace kestrion {
@@ -77,30 +78,25 @@ TEST_P(RunEndsAfterTheAnswer, TheLockIsGoneOnceTheMessageSaysSo) {
   const bool x = std::string(c.ending) == "x";
   if (x && system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   MakeBook({{"Bank", "me", "b4nk", "", ""}}, Lock{"Q", "pw", "A"});
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    setenv("KESTRION_ENDING_DATA_HOME", std::getenv("XDG_DATA_HOME"), 1);
-    setenv("KESTRION_ENDING", c.ending, 1);
-    const char* filter = "--gtest_filter=RunEndsAfterTheAnswer.DISABLED_Child";
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) _exit(121);
-    self[n] = '\0';
-    if (x) {
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
-      execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self, "--gtest_also_run_disabled_tests",
-             filter, static_cast<char*>(nullptr));
-    } else {
-      execl(self, "test_lock", "--gtest_also_run_disabled_tests", filter, static_cast<char*>(nullptr));
-    }
-    _exit(121);
-  }
-  close(out[1]);
-  const std::string report = test::OutputOf(pid, out[0]);
+  const std::string report = fw::testing::ChildProcess([&] {
+                               setenv("KESTRION_ENDING_DATA_HOME", std::getenv("XDG_DATA_HOME"), 1);
+                               setenv("KESTRION_ENDING", c.ending, 1);
+                               const char* filter = "--gtest_filter=RunEndsAfterTheAnswer.DISABLED_Child";
+                               char self[4096];
+                               const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+                               if (n <= 0) return 121;
+                               self[n] = '\0';
+                               if (x) {
+                                 setenv("QT_QPA_PLATFORM", "xcb", 1);
+                                 execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self,
+                                        "--gtest_also_run_disabled_tests", filter, static_cast<char*>(nullptr));
+                               } else {
+                                 execl(self, "test_lock", "--gtest_also_run_disabled_tests", filter,
+                                       static_cast<char*>(nullptr));
+                               }
+                               return 121;
+                             })
+                                 .Report();
   ASSERT_NE(report.find("TOLD"), std::string::npos) << report;
   EXPECT_EQ(report.find("STILL RUNNING"), std::string::npos) << report;
   EXPECT_NE(report.find("the child ended with status"), std::string::npos) << "the run did not end abruptly: "

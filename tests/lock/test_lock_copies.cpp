@@ -10,6 +10,7 @@
 #include <string>
 
 #include "LockFixture.h"
+#include "framework/testing/ChildProcess.h"
 #include "tests/support/Child.h"
 
 namespace kestrion {
@@ -53,20 +54,14 @@ TEST(OtherCopy, DISABLED_ChangesTheLock) {
 }
 
 std::string RunOtherCopy(const std::string& what) {
-  int out[2];
-  if (pipe(out) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    setenv("KESTRION_COPY_DATA_HOME", std::getenv("XDG_DATA_HOME"), 1);
-    setenv("KESTRION_COPY_DO", what.c_str(), 1);
-    execl("/proc/self/exe", "test_lock", "--gtest_also_run_disabled_tests",
-          "--gtest_filter=OtherCopy.DISABLED_ChangesTheLock", static_cast<char*>(nullptr));
-    _exit(121);
-  }
-  close(out[1]);
-  return test::OutputOf(pid, out[0]);
+  return fw::testing::ChildProcess([&] {
+           setenv("KESTRION_COPY_DATA_HOME", std::getenv("XDG_DATA_HOME"), 1);
+           setenv("KESTRION_COPY_DO", what.c_str(), 1);
+           execl("/proc/self/exe", "test_lock", "--gtest_also_run_disabled_tests",
+                 "--gtest_filter=OtherCopy.DISABLED_ChangesTheLock", static_cast<char*>(nullptr));
+           return 121;
+         })
+      .Report();
 }
 
 class LockedInTwoCopies : public ::testing::Test {
