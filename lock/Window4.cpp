@@ -47,6 +47,11 @@ void ShowTheBook() {
   if (!main.ProgramLocked()) main.SetVisible(true);
 }
 
+// True while "Lock Program Now" is at work: its messages let events in while
+// they are up (another program's press through the accessibility interface
+// among them), and a second press then would make a second lock. Not a member:
+// the window may be gone when the press ends.
+bool locking_now = false;
 }  // namespace
 
 Window4& Window4::Instance() { return fw::ImplicitInstance<Window4>("Window4.Window4"); }
@@ -117,6 +122,11 @@ bool Window4::SecurityQtext_KeyDown(fw::TextField&, const std::string& key) { re
 bool Window4::SecurityAtext_KeyDown(fw::TextField&, const std::string& key) { return SwallowsKey(key); }
 
 void Window4::LockProgramNow_Action(fw::PushButton&) {
+  if (locking_now) return;
+  locking_now = true;
+  struct Done {
+    ~Done() { locking_now = false; }
+  } done;
   // A field of blanks only is empty: stored trimmed, it would hold nothing
   // (and an empty answer would remove the lock).
   if (fw::Trim(GatemarkText1().Text()).empty() || fw::Trim(GatemarkText2().Text()).empty() ||

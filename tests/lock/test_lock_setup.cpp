@@ -10,6 +10,7 @@
 
 #include "LockFixture.h"
 #include "framework/Clipboard.h"
+#include "framework/Text.h"
 
 namespace kestrion {
 namespace {
@@ -286,6 +287,40 @@ TEST_F(LockSetUp, LockProgramNowStoresTheTrimmedLockAndClosesTheWindow) {
   // Closed, not hidden; the book is shown.
   EXPECT_EQ(SetUpWindow(), nullptr);
   EXPECT_TRUE(OnScreen(main_));
+}
+
+// A message of "Lock Program Now" lets events in while it is up: another
+// program's press of the button then, through the accessibility interface,
+// makes no second lock, whatever it typed into the fields first.
+TEST_F(LockSetUp, APressWhileItsMessageIsUpMakesNoSecondLock) {
+  for (const std::string& during : {kNoMatch, kLocked}) {
+    SCOPED_TRACE(during);
+    bool pressed = false;
+    fw::testing::OnBoxShown([&](const fw::testing::ShownBox& b) {
+      if (pressed || b.text != during) return;
+      pressed = true;
+      for (fw::TextField* f : {&w_->GatemarkText1(), &w_->GatemarkText2()})
+        ASSERT_TRUE(fw::testing::AccessibleSetText(*f, "planted", fw::testing::AccessibleEdit::SetValue));
+      fw::testing::AccessiblePress(w_->LockProgramNow());
+    });
+    Fill(during == kNoMatch ? "one" : "two", "two", "Q", "A");
+    LockNow();
+    fw::testing::OnBoxShown(nullptr);
+    EXPECT_TRUE(pressed);
+    if (during == kNoMatch) {
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{kNoMatch});
+      for (fw::TextField* f : {&w_->GatemarkText1(), &w_->GatemarkText2(), &w_->SecurityQtext(),
+                               &w_->SecurityAtext()})
+        f->SetText("");
+      fw::testing::ClearShownBoxes();
+    }
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{kLocked});
+  int locks = 0;
+  for (const StoredRow& r : StoredRows()) locks += fw::Equals(r.site, kLockKey) ? 1 : 0;
+  EXPECT_EQ(locks, 1);
+  ASSERT_TRUE(StoredLock());
+  EXPECT_EQ(StoredLock()->password, "two");
 }
 
 TEST_F(LockSetUp, CancelEmptiesTheFieldsAndTheSameWindowComesBack) {
