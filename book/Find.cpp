@@ -110,7 +110,10 @@ void Window1::FindRecord() {
   // again among the rows as they are now.
   Listbox1().SetVisible(false);
   rs->MoveFirst();
-  for (long i = 0; !rs->Eof() && i != first_match; ++i) rs->MoveNext();
+  for (long i = 0; !rs->Eof() && i != first_match; ++i) {
+    rs->MoveNext();
+    fw::Yield();
+  }
   if (first_match >= 0 && (rs->Eof() || Decrypt(site_field) != first_site)) {
     rs->MoveFirst();
     while (!rs->Eof() && !Matches(search, Decrypt(site_field), notes_field)) {

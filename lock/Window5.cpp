@@ -31,12 +31,15 @@ void ForgetTheLock() {
   Module1::GatemarkPW = "";
   Module1::GatemarkSA = "";
 }
+
+// The name the implicit instance is registered under.
+const char* const kImplicitName = "Window5.Window5";
 }  // namespace
 
-Window5& Window5::Instance() { return fw::ImplicitInstance<Window5>("Window5.Window5"); }
+Window5& Window5::Instance() { return fw::ImplicitInstance<Window5>(kImplicitName); }
 
 bool Window5::Asking() {
-  auto* prompt = static_cast<Window5*>(fw::GetImplicitWindow("Window5.Window5"));
+  auto* prompt = static_cast<Window5*>(fw::GetImplicitWindow(kImplicitName));
   return prompt && !prompt->passed_;
 }
 

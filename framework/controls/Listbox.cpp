@@ -103,13 +103,15 @@ class Rows final : public QAbstractListModel {
       const Slot& from = slots_[order_[order[i]]];
       laid[i] = Slot{text.size(), from.length, from.tag};
       text.append(text_, from.start, from.length);
-      if ((i & 1023u) == 1023u) {
-        Yield();
-        if (changes_ != changes) return false;
-      }
+      Yield();
+      if (changes_ != changes) return false;
     }
     std::vector<std::uint32_t> identity(order.size());
-    for (std::size_t i = 0; i < identity.size(); ++i) identity[i] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < identity.size(); ++i) {
+      identity[i] = static_cast<std::uint32_t>(i);
+      Yield();
+      if (changes_ != changes) return false;
+    }
     beginResetModel();
     text_.swap(text);
     slots_.swap(laid);
@@ -286,10 +288,8 @@ bool MergeSort(std::vector<Item>& v, std::vector<Item>& tmp, std::size_t lo, std
       std::size_t i = start, j = mid, k = start;
       while (i < mid && j < end) {
         tmp[k++] = before(v[j], v[i]) ? v[j++] : v[i++];
-        if ((++steps & 255u) == 0) {
-          Yield();
-          if (changed()) return false;
-        }
+        Yield();
+        if ((++steps & 255u) == 0 && changed()) return false;
       }
       while (i < mid) tmp[k++] = v[i++];
       while (j < end) tmp[k++] = v[j++];
@@ -316,13 +316,16 @@ std::vector<std::uint32_t> SortedOrder(const Rows& rows) {
   std::vector<Item> v(n), tmp(n);
   for (std::size_t i = 0; i < n; ++i) {
     v[i] = Item{Prefix(keys[i]), static_cast<std::uint32_t>(i)};
-    if ((i & 1023u) == 0) Yield();
+    Yield();
   }
   if (changed()) return {};
 
   for (int shift = 0; shift < 64; shift += 8) {
     std::size_t count[256] = {};
-    for (const Item& item : v) ++count[(item.prefix >> shift) & 0xffu];
+    for (const Item& item : v) {
+      ++count[(item.prefix >> shift) & 0xffu];
+      Yield();
+    }
     if (std::find(std::begin(count), std::end(count), n) != std::end(count)) continue;  // one byte for all
     std::size_t at[256];
     for (std::size_t b = 0, sum = 0; b < 256; ++b) {
@@ -331,10 +334,8 @@ std::vector<std::uint32_t> SortedOrder(const Rows& rows) {
     }
     for (std::size_t i = 0; i < n; ++i) {
       tmp[at[(v[i].prefix >> shift) & 0xffu]++] = v[i];
-      if ((i & 4095u) == 4095u) {
-        Yield();
-        if (changed()) return {};
-      }
+      Yield();
+      if ((i & 4095u) == 4095u && changed()) return {};
     }
     v.swap(tmp);
   }
