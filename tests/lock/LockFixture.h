@@ -128,6 +128,17 @@ inline Window4* SetUpWindow() { return static_cast<Window4*>(fw::GetImplicitWind
 inline Window5* Prompt() { return static_cast<Window5*>(fw::GetImplicitWindow("Window5.Window5")); }
 inline bool OnScreen(fw::Window* w) { return w && fw::testing::IsOnScreen(*w); }
 
+// After a right security answer, however that run then ended: the lock is
+// gone, the entries stay, and the next start opens the book without asking.
+inline void ExpectTheLockGoneForGood(std::size_t entries) {
+  EXPECT_FALSE(StoredLock());
+  EXPECT_EQ(StoredRows().size(), entries) << "the entries stay";
+  Start();
+  EXPECT_EQ(Prompt(), nullptr);
+  EXPECT_TRUE(OnScreen(&Window1::Instance()));
+  Stop();
+}
+
 inline std::vector<std::string> BoxTexts() {
   std::vector<std::string> t;
   for (const auto& b : fw::testing::ShownBoxes()) t.push_back(b.text);

@@ -101,13 +101,7 @@ TEST_P(RunEndsAfterTheAnswer, TheLockIsGoneOnceTheMessageSaysSo) {
   EXPECT_EQ(report.find("STILL RUNNING"), std::string::npos) << report;
   EXPECT_NE(report.find("the child ended with status"), std::string::npos) << "the run did not end abruptly: "
                                                                           << report;
-  EXPECT_FALSE(StoredLock());
-  EXPECT_EQ(StoredRows().size(), 1u) << "the entries stay";
-  // The next start opens the book without asking.
-  Start();
-  EXPECT_EQ(Prompt(), nullptr);
-  EXPECT_TRUE(OnScreen(&Window1::Instance()));
-  Stop();
+  ExpectTheLockGoneForGood(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, RunEndsAfterTheAnswer,

@@ -172,13 +172,7 @@ TEST_P(AnswerThenEnd, TheLockIsGoneWhenTheRunEndsBeforeTheBookIsActivated) {
   // Gone before the message said so, without the book's activation.
   EXPECT_TRUE(gone_when_told);
   EXPECT_EQ(code, c.code);
-  EXPECT_FALSE(StoredLock());
-  EXPECT_EQ(StoredRows().size(), 1u) << "the entries stay";
-  // The next start opens the book without asking.
-  Start();
-  EXPECT_EQ(Prompt(), nullptr);
-  EXPECT_TRUE(OnScreen(&Window1::Instance()));
-  Stop();
+  ExpectTheLockGoneForGood(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, AnswerThenEnd,
