@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "framework/FileDescriptor.h"
 #include "framework/Picture.h"
 #include "framework/Sound.h"
 
@@ -66,22 +67,16 @@ bool FolderItem::MakePrivate(std::string* why) const {
   const bool folder = S_ISDIR(named.st_mode);
   if (!folder && !S_ISREG(named.st_mode)) return fail("it is neither a file nor a folder");
   if ((named.st_mode & 077) == 0) return true;
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (folder ? O_DIRECTORY : 0));
-  if (fd < 0) return fail(std::strerror(errno));
+  const FileDescriptor fd(
+      ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (folder ? O_DIRECTORY : 0)));
+  if (!fd) return fail(std::strerror(errno));
   struct stat opened {};
-  bool ok = ::fstat(fd, &opened) == 0;
-  std::string reason = ok ? "" : std::strerror(errno);
-  if (ok && (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino ||
-             (opened.st_mode & S_IFMT) != (named.st_mode & S_IFMT))) {
-    ok = false;
-    reason = "it was replaced while its permissions were being changed";
-  }
-  if (ok && ::fchmod(fd, opened.st_mode & 07700) != 0) {
-    ok = false;
-    reason = std::strerror(errno);
-  }
-  ::close(fd);
-  return ok || fail(reason);
+  if (::fstat(fd.get(), &opened) != 0) return fail(std::strerror(errno));
+  if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino ||
+      (opened.st_mode & S_IFMT) != (named.st_mode & S_IFMT))
+    return fail("it was replaced while its permissions were being changed");
+  if (::fchmod(fd.get(), opened.st_mode & 07700) != 0) return fail(std::strerror(errno));
+  return true;
 }
 
 std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {

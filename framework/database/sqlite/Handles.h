@@ -2,11 +2,12 @@
 // Owners of the C handles the database layer works with: each is released
 // exactly once, on every path, when its owner goes.
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "framework/FileDescriptor.h"
 
 namespace fw::sqlite {
 
@@ -36,20 +37,7 @@ StatementHandle Prepare(sqlite3* db, std::string_view sql, int* rc, const char**
 // not take.
 bool ShutOutStoredCode(sqlite3* db, std::string* why);
 
-// An open file descriptor, closed when the owner goes.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+// The files beside the database are opened through fw::FileDescriptor.
+using fw::FileDescriptor;
 
 }  // namespace fw::sqlite
